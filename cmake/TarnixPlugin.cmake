@@ -1,0 +1,89 @@
+# The plug-in: one shared-code library (JUCE modules + our sources) linked by every
+# format, and by the tests, benchmarks and tools through tarnix_shared below.
+
+juce_add_module(${CMAKE_SOURCE_DIR}/kestro_modules/kestro_modules)
+
+set(TARNIX_FORMATS VST3 LV2 Standalone)
+if(APPLE)
+    set(TARNIX_FORMATS AU VST3 Standalone)
+endif()
+
+set(TARNIX_LV2_URI "https://kestro.audio/plugins/tarnix")
+
+juce_add_plugin(Tarnix
+    PRODUCT_NAME "Tarnix"
+    COMPANY_NAME "Kestro"
+    COMPANY_WEBSITE "https://kestro.audio"
+    BUNDLE_ID "audio.kestro.tarnix"
+    PLUGIN_MANUFACTURER_CODE Kstr
+    PLUGIN_CODE Trnx
+    DESCRIPTION "Tape hiss, vinyl dust and vintage colour"
+    FORMATS ${TARNIX_FORMATS}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    AU_MAIN_TYPE kAudioUnitType_Effect
+    AU_EXPORT_PREFIX kestrotarnixAU
+    VST3_CATEGORIES Fx Distortion
+    LV2URI ${TARNIX_LV2_URI})
+
+juce_generate_juce_header(Tarnix)
+
+target_sources(Tarnix PRIVATE
+    plugin/Globals.cpp
+    plugin/Parameters.cpp
+    plugin/PluginProcessor.cpp
+    plugin/NoiseGenerator.cpp
+    plugin/AgeStage.cpp
+    plugin/PluginEditor.cpp
+    plugin/Header.cpp)
+
+target_include_directories(Tarnix PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
+
+# The DSP is pinned sample by sample: no fused multiply-adds that some targets
+# would otherwise form, so every build computes the same values.
+target_compile_options(Tarnix PUBLIC $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-ffp-contract=off>)
+
+target_compile_definitions(Tarnix
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_INCLUDE_FLAC_CODE=0
+        JUCE_INCLUDE_OGGVORBIS_CODE=0
+        JUCE_INCLUDE_PNGLIB_CODE=0
+        JUCE_INCLUDE_JPEGLIB_CODE=0
+        JUCE_INCLUDE_ZLIB_CODE=0
+        JucePlugin_LV2URI="${TARNIX_LV2_URI}")
+
+file(GLOB TARNIX_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.png)
+juce_add_binary_data(TarnixBinaryData NAMESPACE BinaryData HEADER_NAME BinaryData.h SOURCES ${TARNIX_RESOURCES})
+
+target_link_libraries(Tarnix
+    PRIVATE
+        TarnixBinaryData
+        kestro_modules
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_dsp
+        PkgConfig::TARNIX_CODECS
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Everything else links the shared code without compiling the JUCE modules again:
+# it takes the include paths and definitions of the shared code and its archive.
+add_library(tarnix_shared INTERFACE)
+target_link_libraries(tarnix_shared INTERFACE Tarnix TarnixBinaryData PkgConfig::TARNIX_CODECS)
+target_include_directories(tarnix_shared INTERFACE
+    $<TARGET_PROPERTY:Tarnix,INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:TarnixBinaryData,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(tarnix_shared INTERFACE
+    $<FILTER:$<TARGET_PROPERTY:Tarnix,COMPILE_DEFINITIONS>,EXCLUDE,JUCE_SHARED_CODE>)

@@ -1,0 +1,3 @@
+#include "kestro_modules.h"
+
+#include "kestro_utils/PluginWindow.cpp"

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cmath>
+
+// Small inline DSP building blocks. Each computes exactly the values of the
+// corresponding JUCE class, operation by operation and in the same precision,
+// so the product stays sample-identical to the straightforward JUCE chain; they
+// only drop what costs more than the arithmetic (out-of-line calls, vector
+// bounds checks, per-sample branches on the filter type, std::function).
+namespace tarnix::dsp
+{
+// Up to two channels: the plug-in accepts only mono and stereo layouts.
+constexpr int maxChannels = 2;
+
+// The generator of juce::Random, inline.
+class CompatibleRandom
+{
+public:
+    explicit CompatibleRandom (int64_t seedValue) noexcept : seed (seedValue) {}
+
+    int nextInt() noexcept
+    {
+        seed = (int64_t) ((((uint64_t) seed) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
+        return (int) (seed >> 16);
+    }
+
+    float nextFloat() noexcept
+    {
+        const auto result = static_cast<float> (static_cast<uint32_t> (nextInt()))
+                            / (static_cast<float> (std::numeric_limits<uint32_t>::max()) + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+private:
+    int64_t seed;
+};
+
+// Fourth-order Linkwitz-Riley low- or high-pass (two cascaded TPT sections).
+template <bool isLowpass>
+class LinkwitzRiley
+{
+public:
+    void prepare (double newSampleRate, float newCutoff) noexcept
+    {
+        sampleRate = newSampleRate;
+        cutoff = newCutoff;
+        g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+        R2 = (float) std::sqrt (2.0);
+        h = (float) (1.0 / (1.0 + R2 * g + g * g));
+        reset();
+    }
+
+    void reset() noexcept { state = {}; }
+
+    float processSample (int channel, float input) noexcept
+    {
+        auto& s = state[(size_t) channel];
+
+        const auto yH = (input - (R2 + g) * s[0] - s[1]) * h;
+        const auto yB = g * yH + s[0];
+        s[0] = g * yH + yB;
+        const auto yL = g * yB + s[1];
+        s[1] = g * yB + yL;
+
+        const auto yH2 = ((isLowpass ? yL : yH) - (R2 + g) * s[2] - s[3]) * h;
+        const auto yB2 = g * yH2 + s[2];
+        s[2] = g * yH2 + yB2;
+        const auto yL2 = g * yB2 + s[3];
+        s[3] = g * yB2 + yL2;
+
+        return isLowpass ? yL2 : yH2;
+    }
+
+private:
+    double sampleRate = 44100.0;
+    float cutoff = 2000.0f;
+    float g = 0.0f, R2 = 0.0f, h = 0.0f;
+    std::array<std::array<float, 4>, maxChannels> state {};
+};
+
+// State-variable TPT band-pass with settable resonance.
+class TptBandpass
+{
+public:
+    void prepare (double newSampleRate, float newCutoff) noexcept
+    {
+        sampleRate = newSampleRate;
+        cutoff = newCutoff;
+        state = {};
+        update();
+    }
+
+    void setResonance (float newResonance) noexcept
+    {
+        resonance = newResonance;
+        update();
+    }
+
+    float processSample (int channel, float input) noexcept
+    {
+        auto& s = state[(size_t) channel];
+
+        const auto yHP = h * (input - s[0] * (g + R2) - s[1]);
+        const auto yBP = yHP * g + s[0];
+        s[0] = yHP * g + yBP;
+        const auto yLP = yBP * g + s[1];
+        s[1] = yBP * g + yLP;
+
+        return yBP;
+    }
+
+private:
+    void update() noexcept
+    {
+        g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
+        R2 = static_cast<float> (1.0 / resonance);
+        h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
+    }
+
+    double sampleRate = 44100.0;
+    float cutoff = 1000.0f;
+    float resonance = static_cast<float> (1.0 / std::sqrt (2.0));
+    float g = 0.0f, R2 = 0.0f, h = 0.0f;
+    std::array<std::array<float, 2>, maxChannels> state {};
+};
+
+// Sine oscillator with a fixed internal rate, no frequency ramp, and a phase that
+// wraps below 2 pi. advance() moves the phase without evaluating the sine, which
+// is all a call whose result is discarded needs.
+class SineOscillator
+{
+public:
+    void setFrequency (float newFrequency) noexcept { frequency = newFrequency; }
+    float getFrequency() const noexcept { return frequency; }
+
+    void advance() noexcept { phaseAdvance(); }
+
+    float processSample (float input) noexcept
+    {
+        return input + std::sin (phaseAdvance() - juce::MathConstants<float>::pi);
+    }
+
+private:
+    float phaseAdvance() noexcept
+    {
+        const auto increment = juce::MathConstants<float>::twoPi * frequency / internalRate;
+        const auto last = phase;
+        auto next = last + increment;
+
+        while (next >= juce::MathConstants<float>::twoPi)
+            next -= juce::MathConstants<float>::twoPi;
+
+        phase = next;
+        return last;
+    }
+
+    static constexpr float internalRate = 48000.0f;
+    float frequency = 440.0f;
+    float phase = 0.0f;
+};
+} // namespace tarnix::dsp

@@ -1,0 +1,24 @@
+#include "Header.h"
+
+#include <BinaryData.h>
+
+void Header::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xB2));
+
+    const auto logo = juce::ImageCache::getFromMemory (BinaryData::header_logo_png, BinaryData::header_logo_pngSize);
+
+    if (logo.isValid())
+    {
+        const juce::Rectangle<float> target ((float) (int) (0.02 * w), 0.0f, (float) (int) (0.17 * w), (float) h);
+        g.drawImage (logo, target, juce::RectanglePlacement::centred);
+    }
+
+    g.setColour (juce::Colour (0x404D4D59));
+    g.drawLine (0.0f, (float) h, (float) w, (float) h, 2.0f);
+}
+
+void Header::resized() {}

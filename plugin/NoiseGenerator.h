@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DspPrimitives.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Synthesises tape hiss and vinyl dust into the noise buffer, once per block.
+//
+// One white-noise stream feeds both: the hiss is band-limited noise whose
+// amplitude a sine of random rate ("Movement") modulates; the dust is the
+// square of slowly varying low-passed noise cut into ramps by a sawtooth
+// envelope whose restarts click, then high-passed. The random stream, the
+// envelope and the oscillator are shared by all channels: channel 0's samples
+// are generated first, then channel 1's, continuing the same state.
+class NoiseGenerator
+{
+public:
+    struct Settings
+    {
+        float hissVolumeDb = 0.0f;
+        float dustVolumeDb = 0.0f;
+        float movement = 0.0f;
+    };
+
+    // Clears the filters and sets the envelope's rise for the cycle in progress.
+    // The random stream, the envelope value and the oscillator carry on.
+    void prepare (double sampleRate);
+
+    // Fills every channel of `noise` over its whole length. Samples that the
+    // envelope drops keep whatever the buffer held.
+    void generate (juce::AudioBuffer<float>& noise, const Settings& settings);
+
+private:
+    double sampleRate = 44100.0;
+
+    tarnix::dsp::LinkwitzRiley<true> dustLowpassA;
+    tarnix::dsp::LinkwitzRiley<true> dustLowpassB;
+    tarnix::dsp::LinkwitzRiley<false> dustHighpass;
+    tarnix::dsp::LinkwitzRiley<true> hissLowpass;
+    tarnix::dsp::SineOscillator movementOscillator;
+    tarnix::dsp::CompatibleRandom random { 0 };
+
+    struct
+    {
+        float value = 0.0f;
+        float increment = 0.0f;
+    } dustEnvelope;
+};

@@ -1,0 +1,332 @@
+#include "PluginProcessor.h"
+
+#include "PluginEditor.h"
+
+namespace
+{
+// True when the bytes hold exactly one serialised tree (optionally followed by
+// padding): ValueTree::readFromStream accepts almost any text as a tree type,
+// so a parsed tree only counts when writing it back gives the same bytes.
+bool isWholeTree (const juce::ValueTree& tree, const void* data, int sizeInBytes)
+{
+    if (! tree.isValid())
+        return false;
+
+    juce::MemoryOutputStream rewritten;
+    tree.writeToStream (rewritten);
+
+    return rewritten.getDataSize() <= (size_t) sizeInBytes
+           && std::memcmp (rewritten.getData(), data, rewritten.getDataSize()) == 0;
+}
+} // namespace
+
+KestrotarnixAudioProcessor::KestrotarnixAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      treeState (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      variableTree (createVariableTree())
+{
+    using namespace KestroParameters;
+    inputValue = treeState.getRawParameterValue (inputID);
+    outputValue = treeState.getRawParameterValue (outputID);
+    ageValue = treeState.getRawParameterValue (driveID);
+    hissVolumeValue = treeState.getRawParameterValue (hissVolumeID);
+    dustVolumeValue = treeState.getRawParameterValue (dustVolumeID);
+    movementValue = treeState.getRawParameterValue (vinylLFOID);
+    trackValue = treeState.getRawParameterValue (sourceModeID);
+    monoValue = treeState.getRawParameterValue (stereoModeID);
+    clipValue = treeState.getRawParameterValue (safeClipID);
+
+    for (const auto& param : parameterMap.getSliderParams())
+        treeState.addParameterListener (param.paramID, this);
+
+    for (const auto& param : parameterMap.getButtonParams())
+        treeState.addParameterListener (param.paramID, this);
+}
+
+KestrotarnixAudioProcessor::~KestrotarnixAudioProcessor()
+{
+    for (const auto& param : parameterMap.getSliderParams())
+        treeState.removeParameterListener (param.paramID, this);
+
+    for (const auto& param : parameterMap.getButtonParams())
+        treeState.removeParameterListener (param.paramID, this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout KestrotarnixAudioProcessor::createParameterLayout()
+{
+    using namespace KestroParameters;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& param : parameterMap.getSliderParams())
+    {
+        const juce::ParameterID id { param.paramID, 1 };
+
+        if (param.numberType == kFloat && param.skewType == kNoSkew)
+        {
+            layout.add (std::make_unique<juce::AudioParameterFloat> (
+                id, param.paramName, juce::NormalisableRange<float> (param.min, param.max, 0.01f, 1.0f, false), param.initial));
+            continue;
+        }
+
+        juce::NormalisableRange<float> range (param.min, param.max, 0.0f, 1.0f, false);
+
+        if (param.skewType == kSkew)
+            range.skew = (float) (std::log (0.5) / std::log ((param.centre - param.min) / (param.max - param.min)));
+
+        const auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
+                                    .withLabel (param.paramName)
+                                    .withStringFromValueFunction ([] (float value, int) { return valueToTextFunction (value); })
+                                    .withValueFromStringFunction ([] (const juce::String& text) { return textToValueFunction (text); });
+
+        layout.add (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (id, param.paramName, range, param.initial, attributes));
+    }
+
+    for (const auto& param : parameterMap.getButtonParams())
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { param.paramID, 1 }, param.paramName, param.initial));
+
+    return layout;
+}
+
+juce::String KestrotarnixAudioProcessor::valueToTextFunction (float value)
+{
+    return juce::String ((int) value);
+}
+
+float KestrotarnixAudioProcessor::textToValueFunction (const juce::String& text)
+{
+    auto chars = text.getCharPointer();
+    return (float) juce::CharacterFunctions::readDoubleValue (chars);
+}
+
+juce::ValueTree KestrotarnixAudioProcessor::createVariableTree()
+{
+    juce::ValueTree variables ("Variables");
+    juce::ValueTree group ("Group");
+    group.setProperty ("name", "Vars", nullptr);
+
+    for (const auto* id : { "width", "height" })
+    {
+        juce::ValueTree parameter ("Parameter");
+        parameter.setProperty ("id", id, nullptr);
+        parameter.setProperty ("value", 0.0, nullptr);
+        group.appendChild (parameter, nullptr);
+    }
+
+    variables.appendChild (group, nullptr);
+    return variables;
+}
+
+//==============================================================================
+const juce::String KestrotarnixAudioProcessor::getName() const { return "Tarnix"; }
+bool KestrotarnixAudioProcessor::acceptsMidi() const { return false; }
+bool KestrotarnixAudioProcessor::producesMidi() const { return false; }
+bool KestrotarnixAudioProcessor::isMidiEffect() const { return false; }
+double KestrotarnixAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KestrotarnixAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* KestrotarnixAudioProcessor::createEditor()
+{
+    return new KestrotarnixAudioProcessorEditor (*this);
+}
+
+int KestrotarnixAudioProcessor::getNumPrograms() { return 1; }
+int KestrotarnixAudioProcessor::getCurrentProgram() { return 0; }
+void KestrotarnixAudioProcessor::setCurrentProgram (int) {}
+
+// Hosts and validators reject a program list whose only program has no name.
+const juce::String KestrotarnixAudioProcessor::getProgramName (int) { return "Default"; }
+void KestrotarnixAudioProcessor::changeProgramName (int, const juce::String&) {}
+void KestrotarnixAudioProcessor::releaseResources() {}
+
+bool KestrotarnixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void KestrotarnixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // Brings the tree's "value" properties up to date first, so a change made
+    // just before the save is not lost.
+    treeState.copyState();
+
+    if (variableTree.isValid() && variableTree.getParent() != treeState.state)
+        treeState.state.appendChild (variableTree, nullptr);
+
+    juce::MemoryOutputStream stream (destData, false);
+    treeState.state.writeToStream (stream);
+}
+
+void KestrotarnixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
+    const auto tree = juce::ValueTree::readFromStream (stream);
+
+    // Unreadable data changes nothing, so the window size keeps being saved.
+    if (! isWholeTree (tree, data, sizeInBytes))
+        return;
+
+    const auto variables = tree.getChildWithName ("Variables");
+    treeState.replaceState (tree);
+
+    if (variables.isValid())
+    {
+        variableTree = variables;
+        windowWidth = (float) (double) variables.getProperty ("width", 0);
+        windowHeight = (float) (double) variables.getProperty ("height", 0);
+    }
+    else
+    {
+        // A state without a window size: open at the default size, and start a
+        // new "Variables" tree so that later saves carry the size again.
+        variableTree = createVariableTree();
+        windowWidth = 0.0f;
+        windowHeight = 0.0f;
+    }
+}
+
+//==============================================================================
+void KestrotarnixAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    updateParameters();
+}
+
+void KestrotarnixAudioProcessor::updateParameters()
+{
+    pending.ageResonance.store (AgeStage::resonanceFor (ageValue->load()));
+    pending.inputDb.store (inputValue->load());
+    pending.outputDb.store (outputValue->load());
+    pending.generation.fetch_add (1, std::memory_order_release);
+}
+
+void KestrotarnixAudioProcessor::applyPendingSettings() noexcept
+{
+    const auto generation = pending.generation.load (std::memory_order_acquire);
+
+    if (generation == appliedGeneration)
+        return;
+
+    appliedGeneration = generation;
+    ageStage.setResonance (pending.ageResonance.load());
+    inputGain.setGainDecibels (pending.inputDb.load());
+    outputGain.setGainDecibels (pending.outputDb.load());
+}
+
+//==============================================================================
+void KestrotarnixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // Settings changed before the gains have a ramp length take effect at
+    // once, so a restored instance does not fade in.
+    applyPendingSettings();
+
+    const auto numChannels = juce::jmin (getTotalNumInputChannels(), tarnix::dsp::maxChannels);
+    spec = { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) getTotalNumInputChannels() };
+
+    noiseGenerator.prepare (sampleRate);
+
+    for (auto* gain : { &inputGain, &outputGain })
+    {
+        gain->prepare (spec);
+        gain->setRampDurationSeconds (0.02);
+    }
+
+    noiseBuffer.setSize (numChannels, samplesPerBlock);
+    noiseBuffer.clear();
+
+    meterLevel.reset (sampleRate, 0.5);
+    ageStage.prepare (sampleRate);
+
+    updateParameters();
+    applyPendingSettings();
+}
+
+void KestrotarnixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    applyPendingSettings();
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), tarnix::dsp::maxChannels);
+
+    if (numChannels == 0)
+        return;
+
+    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+
+    inputGain.process (context);
+
+    noiseGenerator.generate (noiseBuffer, { hissVolumeValue->load(), dustVolumeValue->load(), movementValue->load() });
+    applyTrack (buffer, numChannels, numSamples);
+
+    ageStage.process (buffer, numChannels, numSamples, ageValue->load());
+
+    if (isOn (monoValue) && numChannels > 1)
+        buffer.copyFrom (0, 0, buffer, 1, 0, numSamples);
+
+    if (isOn (clipValue))
+        applyClip (buffer, numChannels, numSamples);
+
+    outputGain.process (context);
+
+    meterLevel.measureBlock (numSamples, (double) buffer.getMagnitude (0, 0, numSamples));
+}
+
+void KestrotarnixAudioProcessor::applyTrack (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const bool addToTrack = isOn (trackValue);
+
+    // A host block longer than the prepared size gets no noise past its end.
+    const auto withNoise = juce::jmin (numSamples, noiseBuffer.getNumSamples());
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const bool hasNoise = ch < noiseBuffer.getNumChannels();
+
+        if (addToTrack)
+        {
+            if (hasNoise)
+                buffer.addFrom (ch, 0, noiseBuffer, ch, 0, withNoise);
+        }
+        else
+        {
+            if (hasNoise)
+                buffer.copyFrom (ch, 0, noiseBuffer, ch, 0, withNoise);
+
+            const auto silentFrom = hasNoise ? withNoise : 0;
+
+            if (silentFrom < numSamples)
+                juce::FloatVectorOperations::clear (buffer.getWritePointer (ch, silentFrom), numSamples - silentFrom);
+        }
+    }
+}
+
+void KestrotarnixAudioProcessor::applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    constexpr float ceiling = 0.97f;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            if ((double) std::abs (samples[i]) >= 0.97) // NaN compares false and passes
+                samples[i] = std::copysign (ceiling, samples[i]);
+    }
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KestrotarnixAudioProcessor();
+}

@@ -19,3 +19,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kestro_utils/PluginWindow.h"
+#include "kestro_gui/CustomDialLabel.h"
+#include "kestro_gui/ImageFader.h"
+#include "kestro_gui/ImageButton.h"
+#include "kestro_gui/VUMeter.h"

@@ -1,0 +1,92 @@
+namespace kestro_gui
+{
+VUMeter::VUMeter()
+{
+    // Purely a display: mouse events pass through to whatever lies beneath.
+    setInterceptsMouseClicks (false, false);
+
+    // The slider only holds the reading; its range, step and skew place the needle,
+    // spreading the upper part of the scale.
+    meterSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    meterSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, true, 1, 1);
+    meterSlider.setRange (-20.0, 3.0, 0.1);
+    meterSlider.setSkewFactor (1.85, false);
+    meterSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    meterSlider.setColour (juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
+    meterSlider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
+    meterSlider.setColour (juce::Slider::textBoxTextColourId, juce::Colours::transparentBlack);
+    meterSlider.setColour (juce::Slider::trackColourId, juce::Colours::transparentBlack);
+    meterSlider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
+    meterSlider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
+
+    addAndMakeVisible (meterSlider);
+}
+
+VUMeter::~VUMeter() = default;
+
+void VUMeter::mouseDown (const juce::MouseEvent&) {}
+void VUMeter::mouseDrag (const juce::MouseEvent&) {}
+void VUMeter::mouseUp (const juce::MouseEvent&) {}
+
+void VUMeter::setImages (const juce::Image& newNeedleStrip, const juce::Image& newScaleImage, const juce::Image& newFaceImage)
+{
+    needleStrip = newNeedleStrip;
+    scaleImage = newScaleImage;
+    faceImage = newFaceImage;
+
+    frameHeight = numFrames > 0 ? needleStrip.getHeight() / numFrames : 0;
+    frameWidth = needleStrip.getWidth();
+
+    repaint();
+}
+
+int VUMeter::getCurrentFrameIndex()
+{
+    if (numFrames <= 0)
+        return 0;
+
+    const auto proportion = (float) meterSlider.valueToProportionOfLength (meterSlider.getValue());
+    return juce::jlimit (0, numFrames - 1, (int) ((float) (numFrames - 1) * proportion));
+}
+
+void VUMeter::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    if (! needleStrip.isValid() || ! scaleImage.isValid() || ! faceImage.isValid())
+    {
+        g.setColour (juce::Colours::whitesmoke);
+        g.setFont (12.0f);
+        g.drawText ("You didn't set the images.", getLocalBounds().toFloat(), juce::Justification::centred, true);
+    }
+
+    // Face and scale sit centred behind the housing's window.
+    if (faceImage.isValid())
+    {
+        const auto fw = (float) (0.68 * w);
+        const auto fh = (float) (0.68 * h);
+        g.drawImage (faceImage, { ((float) w - fw) * 0.5f, (float) (0.093 * h + 10.0), fw, fh },
+                     juce::RectanglePlacement::stretchToFit);
+    }
+
+    if (scaleImage.isValid())
+    {
+        const auto sw = (float) (0.6 * w);
+        const auto sh = (float) (0.36 * h);
+        g.drawImage (scaleImage, { ((float) w - sw) * 0.5f, (float) (0.2 * h + 10.0), sw, sh },
+                     juce::RectanglePlacement::stretchToFit);
+    }
+
+    // The housing frame is shifted 10 pixels down; its bottom rows are clipped.
+    if (needleStrip.isValid() && frameHeight > 0)
+        g.drawImage (needleStrip,
+                     0, 10, w, h,
+                     0, getCurrentFrameIndex() * frameHeight, frameWidth, frameHeight);
+}
+
+void VUMeter::resized()
+{
+    meterSlider.setBounds (0, 0, getWidth(), getHeight());
+}
+} // namespace kestro_gui

@@ -1,0 +1,42 @@
+#pragma once
+
+namespace kestro_gui
+{
+// A needle meter drawn from a face, a scale and a needle filmstrip. The reading in dB
+// lives in a hidden slider whose range and skew place the needle.
+class VUMeter : public juce::Component
+{
+public:
+    VUMeter();
+    ~VUMeter() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void setImages (const juce::Image& needleStrip, const juce::Image& scaleImage, const juce::Image& faceImage);
+
+    // Write the reading in dB with setValue.
+    juce::Slider& getMeterSlider() noexcept { return meterSlider; }
+
+    // The needle frame paint shows for the current reading.
+    int getCurrentFrameIndex();
+
+    int getNumFrames() const noexcept { return numFrames; }
+    int getFrameWidth() const noexcept { return frameWidth; }
+    int getFrameHeight() const noexcept { return frameHeight; }
+
+private:
+    juce::Image needleStrip;
+    juce::Image scaleImage;
+    juce::Image faceImage;
+    int numFrames = 129;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    juce::Slider meterSlider;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
+};
+} // namespace kestro_gui

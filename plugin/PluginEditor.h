@@ -1,16 +1,58 @@
 #pragma once
 
+#include "Header.h"
 #include "PluginProcessor.h"
 
-class KestrotarnixAudioProcessorEditor : public juce::AudioProcessorEditor
+#include <kestro_modules/kestro_modules.h>
+
+// The plug-in window: one bitmap widget per parameter, the header, the level
+// meter and a help line, laid out as fixed proportions of the window size.
+// Every size the window takes is written back into the processor, so it
+// survives closing the window and saving the host's project.
+class KestrotarnixAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                         public juce::Timer
 {
 public:
+    // Sizes the window from the primary display's user area.
     explicit KestrotarnixAudioProcessorEditor (KestrotarnixAudioProcessor&);
+
+    // Sizes the window as it would on a display whose user area is
+    // displayWidth logical pixels wide.
+    KestrotarnixAudioProcessorEditor (KestrotarnixAudioProcessor&, float displayWidth);
+
     ~KestrotarnixAudioProcessorEditor() override;
 
-    void paint (juce::Graphics&) override;
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
     void resized() override;
+    void timerCallback() override;
+
+    // The width of the primary display's user area, or 1920 when no display is known.
+    static float getPrimaryDisplayWidth();
 
 private:
+    // Declaration order matters: each attachment list follows its widgets so
+    // that the attachments are destroyed first.
     KestrotarnixAudioProcessor& audioProcessor;
+
+    Header header;
+
+    juce::OwnedArray<kestro_gui::ImageFader> ioSliders;
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> ioSliderAttachments;
+    juce::StringArray ioSliderHelpTexts;
+
+    juce::OwnedArray<kestro_gui::ImageFader> mainSliders;
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> mainSliderAttachments;
+    juce::StringArray mainSliderHelpTexts;
+
+    juce::OwnedArray<kestro_gui::ImageButton> buttons;
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
+    juce::StringArray buttonHelpTexts;
+
+    kestro_gui::VUMeter vuMeter;
+
+    juce::Label helpLabel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrotarnixAudioProcessorEditor)
 };

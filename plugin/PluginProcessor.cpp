@@ -170,11 +170,27 @@ void KestrotarnixAudioProcessor::setStateInformation (const void* data, int size
         return;
 
     juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
-    const auto tree = juce::ValueTree::readFromStream (stream);
+    auto tree = juce::ValueTree::readFromStream (stream);
 
     // Unreadable data changes nothing, so the window size keeps being saved.
     if (! isWholeTree (tree, data, sizeInBytes))
         return;
+
+    // A parameter the state does not mention keeps its current value; left to
+    // itself the parameter tree would reset it to its default.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            if (! tree.getChildWithProperty ("id", ranged->getParameterID()).isValid())
+            {
+                juce::ValueTree child ("PARAM");
+                child.setProperty ("id", ranged->getParameterID(), nullptr);
+                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+                tree.appendChild (child, nullptr);
+            }
+        }
+    }
 
     const auto variables = tree.getChildWithName ("Variables");
     treeState.replaceState (tree);

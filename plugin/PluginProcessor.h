@@ -44,6 +44,9 @@ public:
     // of its next block.
     void updateParameters();
 
+    // How many times updateParameters has run (diagnostics and tests).
+    uint32_t getParameterUpdateCount() const noexcept { return pending.generation.load(); }
+
     static juce::String valueToTextFunction (float value);
     static float textToValueFunction (const juce::String& text);
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache
   # JUCE 7.0.5 and the system libraries its modules link
   juce-modules-source lv2-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev

@@ -1,0 +1,113 @@
+// processBlock of the product against the plain JUCE chain, side by side.
+//
+//   build/bench/processing/tarnix_processing_bench --benchmark_filter='/48000/2/512/'
+//
+// Arguments: sample rate / channels / block size / Movement. Counters:
+//   per_sample  CPU time per sample frame (the host's block length counts)
+//   realtime    seconds of audio processed per second of CPU time
+
+#include "PluginProcessor.h"
+#include "ReferenceChain.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+juce::AudioBuffer<float> makeInput (int numChannels, int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> input (numChannels, numSamples);
+    juce::Random random (42);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            input.setSample (ch, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / sampleRate) + 0.05 * (random.nextDouble() - 0.5)));
+    return input;
+}
+
+void setCounters (benchmark::State& state, int blockSize, double sampleRate)
+{
+    const auto frames = (double) state.iterations() * blockSize;
+    state.counters["per_sample"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+}
+
+struct Setup
+{
+    double sampleRate;
+    int numChannels, blockSize;
+    float movement;
+
+    explicit Setup (const benchmark::State& state)
+        : sampleRate ((double) state.range (0)), numChannels ((int) state.range (1)), blockSize ((int) state.range (2)),
+          movement ((float) state.range (3))
+    {
+    }
+};
+
+void product (benchmark::State& state)
+{
+    const Setup s (state);
+    KestrotarnixAudioProcessor processor;
+    const auto set = s.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    processor.setChannelLayoutOfBus (true, 0, set);
+    processor.setChannelLayoutOfBus (false, 0, set);
+
+    auto* movement = processor.treeState.getParameter (KestroParameters::vinylLFOID);
+    movement->setValueNotifyingHost (movement->convertTo0to1 (s.movement));
+    processor.setRateAndBufferSizeDetails (s.sampleRate, s.blockSize);
+    processor.prepareToPlay (s.sampleRate, s.blockSize);
+
+    auto buffer = makeInput (s.numChannels, s.blockSize, s.sampleRate);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    setCounters (state, s.blockSize, s.sampleRate);
+}
+
+void baseline (benchmark::State& state)
+{
+    const Setup s (state);
+    tarnix::test::ReferenceChain chain;
+    tarnix::test::ChainSettings settings;
+    settings.movement = s.movement;
+    chain.setSettings (settings);
+    chain.prepare (s.sampleRate, s.blockSize, s.numChannels);
+
+    auto buffer = makeInput (s.numChannels, s.blockSize, s.sampleRate);
+
+    for (auto _ : state)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        chain.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    setCounters (state, s.blockSize, s.sampleRate);
+}
+
+void arguments (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "rate", "ch", "block", "movement" });
+    for (const int rate : { 44100, 48000, 96000 })
+        for (const int channels : { 1, 2 })
+            for (const int block : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
+                for (const int movement : { 0, 5 })
+                    b->Args ({ rate, channels, block, movement });
+}
+} // namespace
+
+BENCHMARK (product)->Apply (arguments);
+BENCHMARK (baseline)->Apply (arguments);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

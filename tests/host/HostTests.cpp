@@ -1,0 +1,157 @@
+#include "TestSignal.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+using tarnix::test::makeTestSignal;
+
+namespace
+{
+// Both formats, loaded as a DAW loads them. The format objects outlive the
+// instances they create.
+struct Host
+{
+    juce::VST3PluginFormat vst3;
+    juce::LV2PluginFormat lv2;
+
+    Host() { lv2.searchPathsForPlugins (juce::FileSearchPath (juce::File (TARNIX_LV2_BUNDLE).getParentDirectory().getFullPathName()), true, false); }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& formatName, double sampleRate = 44100.0, int blockSize = 512)
+    {
+        juce::AudioPluginFormat& format = formatName == "VST3" ? static_cast<juce::AudioPluginFormat&> (vst3) : lv2;
+        const juce::String identifier = formatName == "VST3" ? juce::String (TARNIX_VST3_BUNDLE) : juce::String (TARNIX_LV2_URI);
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, identifier);
+        if (found.size() != 1)
+        {
+            ADD_FAILURE() << formatName << ": found " << found.size() << " plug-ins in " << identifier;
+            return {};
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << formatName << ": " << error;
+        return instance;
+    }
+};
+
+Host& host()
+{
+    static Host instance;
+    return instance;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
+
+class HostedPlugin : public ::testing::TestWithParam<const char*>
+{
+};
+} // namespace
+
+TEST_P (HostedPlugin, PublishesNameParametersAndDefaults)
+{
+    auto plugin = host().load (GetParam());
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "Tarnix");
+
+    const std::pair<const char*, const char*> defaults[] = {
+        { "Input", "0.00" },      { "Output", "0.00" },   { "Age", "30.00" }, { "Hiss Volume", "0.00" }, { "Dust Volume", "0.00" },
+        { "Movement", "0.00" }, { "Track", "On" },      { "Mono", "Off" },  { "Clip", "On" },
+    };
+
+    int published = 0;
+    for (auto* parameter : plugin->getParameters())
+        published += parameter->isAutomatable() ? 1 : 0;
+    EXPECT_EQ (published, 9);
+
+    for (const auto& [name, text] : defaults)
+    {
+        auto* parameter = findParameter (*plugin, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), text) << name;
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << name;
+    }
+}
+
+TEST_P (HostedPlugin, AcceptsOnlyMatchingMonoOrStereo)
+{
+    auto plugin = host().load (GetParam());
+    ASSERT_NE (plugin, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    const std::tuple<Set, Set, bool> cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+    };
+
+    for (const auto& [in, out, accepted] : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), accepted) << in.getDescription() << " -> " << out.getDescription();
+    }
+}
+
+TEST_P (HostedPlugin, StateSavedThroughTheHostRestoresIntoASecondInstance)
+{
+    auto first = host().load (GetParam());
+    auto second = host().load (GetParam());
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+
+    const std::pair<const char*, float> changes[] = { { "Input", 0.3f }, { "Age", 0.25f }, { "Movement", 0.7f }, { "Mono", 1.0f }, { "Clip", 0.0f } };
+    for (const auto& [name, value] : changes)
+        findParameter (*first, name)->setValueNotifyingHost (value);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto& [name, value] : changes)
+        EXPECT_NEAR (findParameter (*second, name)->getValue(), value, 1.0e-3f) << name;
+}
+
+TEST_P (HostedPlugin, ProcessesLikeTheProcessorRunDirectly)
+{
+    // The stored render of the processor itself, at its defaults.
+    juce::MemoryBlock stored;
+    ASSERT_TRUE (juce::File (TARNIX_GOLDEN_DIR).getChildFile ("defaults-44k-stereo.f32").loadFileAsData (stored));
+
+    auto plugin = host().load (GetParam());
+    ASSERT_NE (plugin, nullptr);
+    plugin->setPlayConfigDetails (2, 2, 44100.0, 512);
+    plugin->prepareToPlay (44100.0, 512);
+
+    const int total = 44100;
+    auto signal = makeTestSignal (2, total, 44100.0, 0.5f);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < total; start += 512)
+    {
+        const auto length = std::min (512, total - start);
+        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, length);
+        plugin->processBlock (block, midi);
+    }
+
+    juce::MemoryInputStream stream (stored, false);
+    int mismatches = 0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < total; ++i)
+            if (std::abs (signal.getSample (ch, i) - stream.readFloat()) > 1.0e-6f && ++mismatches <= 3)
+                ADD_FAILURE() << GetParam() << ": channel " << ch << " sample " << i;
+
+    EXPECT_EQ (mismatches, 0);
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+namespace tarnix::test
+{
+struct ChainSettings
+{
+    float input = 0.0f;
+    float output = 0.0f;
+    float age = 30.0f;
+    float hissVolume = 0.0f;
+    float dustVolume = 0.0f;
+    float movement = 0.0f;
+    bool track = true;
+    bool mono = false;
+    bool clip = true;
+};
+
+// The signal chain written plainly with JUCE's own DSP classes, one call per
+// sample, as the product's behaviour is defined. The product must match it to
+// the last bit; the benchmark uses it as the baseline.
+class ReferenceChain
+{
+public:
+    ReferenceChain();
+
+    // Like a parameter change reaching the processor: new gain targets (a
+    // ramp once prepared, a direct set before) and the Age resonance.
+    void setSettings (const ChainSettings& newSettings);
+
+    void prepare (double sampleRate, int samplesPerBlock, int numChannels);
+    void process (juce::AudioBuffer<float>& buffer);
+
+private:
+    void generateNoise();
+    void processAge (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+
+    ChainSettings settings;
+    double sampleRate = 44100.0;
+
+    juce::dsp::ProcessSpec spec {};
+    juce::dsp::Gain<float> inputGain;
+    juce::dsp::Gain<float> outputGain;
+    juce::AudioBuffer<float> noiseBuffer;
+
+    juce::dsp::LinkwitzRileyFilter<float> dustLowpassA;
+    juce::dsp::LinkwitzRileyFilter<float> dustLowpassB;
+    juce::dsp::LinkwitzRileyFilter<float> dustHighpass;
+    juce::dsp::LinkwitzRileyFilter<float> hissLowpass;
+    juce::dsp::Oscillator<float> movementOscillator;
+    juce::Random random { 0 };
+    float envelopeValue = 0.0f;
+    float envelopeIncrement = 0.0f;
+
+    juce::dsp::StateVariableTPTFilter<float> ageFilter;
+};
+} // namespace tarnix::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace tarnix::render
+{
+// Writes a file through a hidden temporary sibling that becomes the target
+// only on commit, so a failed or interrupted write leaves no partial file and
+// whatever the target held before stays intact. An uncommitted temporary file
+// is deleted with this object.
+class AtomicFile
+{
+public:
+    explicit AtomicFile (const juce::File& target);
+    ~AtomicFile();
+
+    const juce::File& getTarget() const noexcept { return target; }
+    const juce::File& getTemporaryFile() const noexcept { return temporary.getFile(); }
+
+    // A new stream on the temporary file; fails with the system's reason.
+    juce::Result openStream (std::unique_ptr<juce::FileOutputStream>& stream);
+
+    // Writes the whole block to the temporary file.
+    juce::Result writeData (const juce::MemoryBlock& data);
+
+    // Moves the temporary file into place. Without `replaceExisting` it fails,
+    // changing nothing, when the target exists by then.
+    juce::Result commit (bool replaceExisting);
+
+private:
+    juce::File target;
+    juce::TemporaryFile temporary;
+    bool committed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (AtomicFile)
+};
+
+// True when both names lead to the same file on disk (through links, "..",
+// different spellings); false when either does not exist.
+bool isSameExistingFile (const juce::File& a, const juce::File& b);
+
+// The system's text for the last error, e.g. "Permission denied".
+juce::String lastSystemError();
+} // namespace tarnix::render

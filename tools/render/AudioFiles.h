@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace tarnix::render
+{
+enum class FileType
+{
+    unsupported,
+    wav,
+    aiff,
+    flac,
+    ogg
+};
+
+// The type that a file's extension names (case-insensitive).
+FileType fileTypeOf (const juce::File& file);
+juce::String typeName (FileType type);
+juce::String supportedExtensions();
+
+// Why a file of unsupported type is refused: "unsupported file type ".mp3"
+// (tarnix-render reads .wav, ...)".
+juce::String unsupportedTypeReason (const juce::File& file, bool forReading);
+
+// The formats the renderer reads and writes, with the system codecs.
+class AudioFileFormats
+{
+public:
+    AudioFileFormats();
+
+    juce::AudioFormat* formatFor (FileType type);
+
+    // Opens IN for reading. Fails with a reason when the file is missing, not a
+    // file, of an unsupported type or not readable as the type it claims;
+    // messages name the file as `shownName`.
+    juce::Result openForReading (const juce::File& file, const juce::String& shownName, std::unique_ptr<juce::AudioFormatReader>& reader);
+
+    // A writer of `type` on `stream`, which it owns on success; on failure the
+    // stream is deleted and the reason returned.
+    juce::Result createWriter (FileType type,
+                               std::unique_ptr<juce::OutputStream> stream,
+                               double sampleRate,
+                               int numChannels,
+                               int bits,
+                               std::unique_ptr<juce::AudioFormatWriter>& writer);
+
+private:
+    juce::AudioFormatManager manager;
+};
+
+// The output bit depth: `requested` when given (0 when not), else one the
+// output type can hold that keeps the input's depth. Fails when the output
+// type cannot hold the requested depth.
+juce::Result chooseBitDepth (FileType outputType, int requested, int inputBits, bool inputIsLossy, int& bits);
+
+// "24-bit WAV", "32-bit float AIFF", "Ogg Vorbis".
+juce::String describeEncoding (FileType type, int bits);
+
+// Writes 32-bit floating-point AIFF-C ("fl32"), which the framework's AIFF
+// writer does not offer. Needs a seekable stream to fill in the sizes.
+class AiffFloatWriter : public juce::AudioFormatWriter
+{
+public:
+    AiffFloatWriter (juce::OutputStream* stream, double sampleRate, unsigned int numChannels);
+    ~AiffFloatWriter() override;
+
+    bool write (const int** samplesToWrite, int numSamples) override;
+
+private:
+    bool writeHeader();
+
+    juce::int64 headerPosition = 0;
+    juce::int64 framesWritten = 0;
+    juce::HeapBlock<char> scratch;
+    size_t scratchSize = 0;
+    juce::Array<const float*> sources;
+    bool writeFailed = false;
+};
+} // namespace tarnix::render

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+namespace tarnix::render
+{
+// Where the render loop takes its audio from.
+class SampleSource
+{
+public:
+    virtual ~SampleSource() = default;
+    virtual int getNumChannels() const = 0;
+    virtual double getSampleRate() const = 0;
+    virtual juce::int64 getLengthInSamples() const = 0;
+
+    // Fills samples [0, numSamples) of every channel of `destination` with the
+    // source's samples from `startSample` on.
+    virtual bool read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples) = 0;
+};
+
+class ReaderSource : public SampleSource
+{
+public:
+    explicit ReaderSource (juce::AudioFormatReader& readerToUse) : reader (readerToUse) {}
+
+    int getNumChannels() const override { return (int) reader.numChannels; }
+    double getSampleRate() const override { return reader.sampleRate; }
+    juce::int64 getLengthInSamples() const override { return reader.lengthInSamples; }
+    bool read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples) override;
+
+private:
+    juce::AudioFormatReader& reader;
+};
+
+class BufferSource : public SampleSource
+{
+public:
+    BufferSource (const juce::AudioBuffer<float>& bufferToUse, double rate) : buffer (bufferToUse), sampleRate (rate) {}
+
+    int getNumChannels() const override { return buffer.getNumChannels(); }
+    double getSampleRate() const override { return sampleRate; }
+    juce::int64 getLengthInSamples() const override { return buffer.getNumSamples(); }
+    bool read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples) override;
+
+private:
+    const juce::AudioBuffer<float>& buffer;
+    double sampleRate;
+};
+
+// Where the render loop puts the processed audio.
+class SampleSink
+{
+public:
+    virtual ~SampleSink() = default;
+    virtual bool write (const juce::AudioBuffer<float>& block, int numSamples) = 0;
+};
+
+class WriterSink : public SampleSink
+{
+public:
+    explicit WriterSink (juce::AudioFormatWriter& writerToUse) : writer (writerToUse) {}
+    bool write (const juce::AudioBuffer<float>& block, int numSamples) override;
+
+private:
+    juce::AudioFormatWriter& writer;
+};
+
+// Collects everything in memory (tests, small files).
+class BufferSink : public SampleSink
+{
+public:
+    explicit BufferSink (int numChannels) : audio (numChannels, 0) {}
+    bool write (const juce::AudioBuffer<float>& block, int numSamples) override;
+
+    juce::AudioBuffer<float> audio;
+};
+
+struct RenderStats
+{
+    juce::int64 samplesWritten = 0;
+    float peak = 0.0f;        // largest magnitude on any channel, linear
+    bool nonFinite = false;   // some output sample was NaN or infinite
+    bool cancelled = false;
+    double wallSeconds = 0.0;
+};
+
+// Sets the processor up as a host would for a file of this shape: matching
+// mono or stereo buses, offline, prepared once at the file's rate with
+// `blockSize` as the largest block.
+juce::Result prepareProcessor (juce::AudioProcessor& processor, int numChannels, double sampleRate, int blockSize);
+
+using ProgressCallback = std::function<void (juce::int64 samplesDone, juce::int64 totalSamples)>;
+
+// Runs the whole source through the processor in blocks of `blockSize`
+// samples (the last one may be shorter) and hands each processed block to the
+// sink. Prepares the processor first and releases it afterwards. Stops early,
+// with stats.cancelled set, once `cancel` becomes true.
+juce::Result render (juce::AudioProcessor& processor,
+                     SampleSource& source,
+                     SampleSink& sink,
+                     int blockSize,
+                     RenderStats& stats,
+                     const ProgressCallback& progress = {},
+                     const std::atomic<bool>* cancel = nullptr);
+} // namespace tarnix::render

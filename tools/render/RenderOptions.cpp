@@ -1,0 +1,293 @@
+#include "RenderOptions.h"
+
+namespace tarnix::render
+{
+namespace
+{
+bool isWholeNumber (const juce::String& text)
+{
+    return text.isNotEmpty() && text.length() <= 9 && text.containsOnly ("0123456789");
+}
+
+juce::Result parseBlockSize (const juce::String& text, int& blockSize)
+{
+    const auto trimmed = text.trim();
+
+    if (isWholeNumber (trimmed))
+    {
+        const auto value = trimmed.getIntValue();
+
+        if (value >= 1 && value <= maxBlockSize)
+        {
+            blockSize = value;
+            return juce::Result::ok();
+        }
+    }
+
+    return juce::Result::fail ("bad --block \"" + text + "\": expected a whole number of samples from 1 to "
+                               + juce::String (maxBlockSize));
+}
+
+juce::Result parseBits (const juce::String& text, int& bits)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed == "16" || trimmed == "24" || trimmed == "32")
+    {
+        bits = trimmed.getIntValue();
+        return juce::Result::ok();
+    }
+
+    return juce::Result::fail ("bad --bits \"" + text + "\": expected 16, 24 or 32 (32 is floating point)");
+}
+
+juce::Result parseAssignment (const juce::String& text, std::vector<ParameterAssignment>& assignments)
+{
+    const auto equals = text.indexOfChar ('=');
+    const auto name = text.substring (0, equals).trim();
+    const auto value = text.substring (equals + 1).trim();
+
+    if (equals < 0 || name.isEmpty() || value.isEmpty())
+        return juce::Result::fail ("bad --set \"" + text + "\": expected NAME=VALUE, for example --set Age=12 or --set \"Hiss Volume=-6\"");
+
+    assignments.push_back ({ name, value });
+    return juce::Result::ok();
+}
+
+juce::Result setOnce (juce::String& target, const juce::String& option, const juce::String& value)
+{
+    if (target.isNotEmpty())
+        return juce::Result::fail (option + " is given twice");
+
+    if (value.isEmpty())
+        return juce::Result::fail (option + " needs a file name");
+
+    target = value;
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::Result parseArguments (const juce::StringArray& args, Options& options)
+{
+    options = {};
+
+    // --help and --version win over anything else on the line, even mistakes.
+    for (const auto& arg : args)
+    {
+        if (arg == "--")
+            break;
+
+        if (arg == "--help" || arg == "-h")
+        {
+            options.action = Action::help;
+            return juce::Result::ok();
+        }
+
+        if (arg == "--version" || arg == "-V")
+        {
+            options.action = Action::version;
+            return juce::Result::ok();
+        }
+    }
+
+    juce::StringArray positional;
+    bool demo = false, blockGiven = false, bitsGiven = false, optionsEnded = false;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        auto arg = args[i];
+
+        if (optionsEnded || ! arg.startsWith ("-") || arg == "-")
+        {
+            positional.add (arg);
+            continue;
+        }
+
+        if (arg == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+
+        // --name=value is the same as --name value.
+        juce::String inlineValue;
+        bool hasInlineValue = false;
+
+        if (arg.startsWith ("--") && arg.containsChar ('='))
+        {
+            inlineValue = arg.fromFirstOccurrenceOf ("=", false, false);
+            arg = arg.upToFirstOccurrenceOf ("=", false, false);
+            hasInlineValue = true;
+        }
+
+        auto takeValue = [&] (juce::String& value) -> juce::Result
+        {
+            if (hasInlineValue)
+            {
+                value = inlineValue;
+                return juce::Result::ok();
+            }
+
+            if (i + 1 >= args.size())
+                return juce::Result::fail (arg + " needs a value");
+
+            value = args[++i];
+            return juce::Result::ok();
+        };
+
+        auto isSwitch = [&] (const char* longName, const char* shortName = nullptr)
+        {
+            return arg == longName || (shortName != nullptr && arg == shortName);
+        };
+
+        juce::String value;
+
+        if (isSwitch ("--force", "-f") || isSwitch ("--quiet", "-q") || isSwitch ("--demo") || isSwitch ("--list-parameters"))
+        {
+            if (hasInlineValue)
+                return juce::Result::fail (arg + " takes no value");
+
+            if (arg == "--force" || arg == "-f")
+                options.force = true;
+            else if (arg == "--quiet" || arg == "-q")
+                options.quiet = true;
+            else if (arg == "--demo")
+                demo = true;
+            else
+                options.action = Action::listParameters;
+
+            continue;
+        }
+
+        if (isSwitch ("--set", "-s"))
+        {
+            if (auto r = takeValue (value); r.failed())
+                return juce::Result::fail ("--set needs NAME=VALUE, for example --set Age=12");
+
+            if (auto r = parseAssignment (value, options.assignments); r.failed())
+                return r;
+
+            continue;
+        }
+
+        if (isSwitch ("--state") || isSwitch ("--save-state"))
+        {
+            if (auto r = takeValue (value); r.failed())
+                return juce::Result::fail (arg + " needs a file name");
+
+            auto& target = arg == "--state" ? options.stateInPath : options.stateOutPath;
+
+            if (auto r = setOnce (target, arg, value); r.failed())
+                return r;
+
+            continue;
+        }
+
+        if (isSwitch ("--block"))
+        {
+            if (blockGiven)
+                return juce::Result::fail ("--block is given twice");
+
+            if (auto r = takeValue (value); r.failed())
+                return juce::Result::fail ("--block needs a number of samples, for example --block 512");
+
+            if (auto r = parseBlockSize (value, options.blockSize); r.failed())
+                return r;
+
+            blockGiven = true;
+            continue;
+        }
+
+        if (isSwitch ("--bits"))
+        {
+            if (bitsGiven)
+                return juce::Result::fail ("--bits is given twice");
+
+            if (auto r = takeValue (value); r.failed())
+                return juce::Result::fail ("--bits needs 16, 24 or 32");
+
+            if (auto r = parseBits (value, options.bits); r.failed())
+                return r;
+
+            bitsGiven = true;
+            continue;
+        }
+
+        return juce::Result::fail ("unknown option \"" + arg + "\" (see tarnix-render --help)");
+    }
+
+    if (options.action == Action::listParameters)
+        return juce::Result::ok();
+
+    for (const auto& path : positional)
+        if (path.trim().isEmpty())
+            return juce::Result::fail ("an empty file name was given");
+
+    if (demo)
+    {
+        if (positional.size() > 1)
+            return juce::Result::fail ("--demo takes only OUT, not an input file (got " + juce::String (positional.size()) + " file names)");
+
+        options.outputPath = positional.isEmpty() ? juce::String (defaultDemoFile) : positional[0];
+        return juce::Result::ok();
+    }
+
+    switch (positional.size())
+    {
+        case 0:
+            options.outputPath = defaultDemoFile;
+            return juce::Result::ok();
+
+        case 1:
+            return juce::Result::fail ("missing OUT: give IN and OUT (tarnix-render IN OUT), or --demo OUT to render the built-in demo");
+
+        case 2:
+            options.inputPath = positional[0];
+            options.outputPath = positional[1];
+            return juce::Result::ok();
+
+        default:
+            return juce::Result::fail ("too many file names (" + juce::String (positional.size()) + "): expected IN OUT; quote names that contain spaces");
+    }
+}
+
+juce::String usageText()
+{
+    return R"(Usage: tarnix-render IN OUT [options]
+       tarnix-render [--demo [OUT]] [options]
+
+Runs an audio file through Tarnix (the same processor as the plug-ins) and
+writes the result. Reads WAV, AIFF, FLAC and Ogg Vorbis, mono or stereo; writes
+the format that OUT's extension names (.wav, .aif/.aiff, .flac, .ogg). Without
+IN it renders a built-in demo (a few seconds of music) into OUT, which is
+tarnix-demo.wav unless given.
+
+Options:
+  --set NAME=VALUE   set a parameter before rendering; repeatable. NAME is the
+                     parameter's name or ID in any case ("Hiss Volume",
+                     hissvolume, hissVolumeID); VALUE is in the parameter's own
+                     units: -6, 12.5, on/off, true/false, 1/0
+  --state FILE       start from a saved Tarnix state (--set applies after it)
+  --save-state FILE  write the final state to FILE once the render succeeded
+  --block N          block size in samples, 1 to 65536 (default 512)
+  --bits 16|24|32    output bit depth; 32 is floating point (WAV, AIFF); FLAC
+                     takes 16 or 24. Default: the input's depth (24 for Ogg
+                     Vorbis input and for the demo)
+  --force            replace an existing OUT (or --save-state FILE)
+  --quiet            print nothing but errors
+  --list-parameters  list the parameters: IDs, names, ranges and defaults
+  --help             show this help
+  --version          show the version
+
+IN is never overwritten, nor an existing OUT without --force; OUT appears only
+once it is complete. Exit status: 0 on success, 1 when rendering fails, 2 for a
+mistake on the command line.
+
+Examples:
+  tarnix-render drums.wav drums-aged.wav --set Age=12 --set "Hiss Volume=-12"
+  tarnix-render voice.flac voice-radio.flac --set Mono=on --set Output=-3
+  tarnix-render loop.aif noise-only.aif --set Track=off --bits 24
+  tarnix-render --demo demo.ogg --set "Dust Volume=6" --set Movement=5
+)";
+}
+} // namespace tarnix::render

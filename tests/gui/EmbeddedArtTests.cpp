@@ -1,0 +1,68 @@
+#include "GuiTestSupport.h"
+
+#include <BinaryData.h>
+#include <kestro_modules/kestro_modules.h>
+
+namespace
+{
+// Painted at the frame's own size the fader must copy the frame's pixels exactly.
+void expectFaderShowsFrame (const char* data, int size, int numFrames, juce::Slider::SliderStyle style)
+{
+    const auto strip = juce::ImageCache::getFromMemory (data, size);
+    ASSERT_TRUE (strip.isValid());
+    ASSERT_EQ (strip.getHeight() % numFrames, 0);
+    const auto frameHeight = strip.getHeight() / numFrames;
+
+    kestro_gui::ImageFader fader;
+    fader.setSliderStyle (style);
+    fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    fader.setRange (0.0, 1.0, 0.0);
+    fader.setSize (strip.getWidth(), frameHeight);
+    fader.setFilmStrip (strip, numFrames);
+
+    for (const auto value : { 0.0, 0.5, 1.0 })
+    {
+        fader.setValue (value, juce::dontSendNotification);
+        const auto frame = (int) ((float) (numFrames - 1) * (float) value);
+        const auto painted = gui_test::paintToImage (fader);
+
+        int differing = 0;
+        for (int y = 0; y < frameHeight; ++y)
+            for (int x = 0; x < strip.getWidth(); ++x)
+                if (painted.getPixelAt (x, y) != strip.getPixelAt (x, frame * frameHeight + y))
+                    ++differing;
+
+        EXPECT_EQ (differing, 0) << "frame " << frame;
+    }
+}
+} // namespace
+
+TEST (EmbeddedArt, FaderAndDialStripsPaintThroughTheFader)
+{
+    expectFaderShowsFrame (BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize, 256, juce::Slider::LinearVertical);
+    expectFaderShowsFrame (BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize, 256,
+                           juce::Slider::RotaryHorizontalVerticalDrag);
+}
+
+TEST (EmbeddedArt, MeterAndButtonImagesPaint)
+{
+    kestro_gui::VUMeter meter;
+    meter.setSize (317, 222);
+    meter.setImages (juce::ImageCache::getFromMemory (BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize),
+                     juce::ImageCache::getFromMemory (BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize),
+                     juce::ImageCache::getFromMemory (BinaryData::meter_face_png, BinaryData::meter_face_pngSize));
+    EXPECT_EQ (meter.getFrameWidth(), 317);
+    EXPECT_EQ (meter.getFrameHeight(), 222);
+
+    // With all images present there is no failure message: the opaque face shows,
+    // and nothing is drawn above the face except the housing.
+    meter.getMeterSlider().setValue (0.0);
+    const auto painted = gui_test::paintToImage (meter);
+    EXPECT_EQ (painted.getPixelAt (158, 50).getAlpha(), 255);
+
+    kestro_gui::ImageButton button (juce::ImageCache::getFromMemory (BinaryData::button_off_png, BinaryData::button_off_pngSize),
+                                    juce::ImageCache::getFromMemory (BinaryData::button_on_png, BinaryData::button_on_pngSize),
+                                    "Clip", "Clip");
+    button.setSize (104, 104);
+    EXPECT_NO_FATAL_FAILURE (gui_test::paintToImage (button));
+}

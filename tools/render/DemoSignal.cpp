@@ -44,17 +44,29 @@ void addNote (juce::AudioBuffer<float>& out, double sampleRate, double start, do
               float gain, float pan)
 {
     static constexpr double harmonics[] = { 1.0, 0.35, 0.12, 0.05 };
-    const auto attack = 0.008, decay = 1.4, release = 0.08;
+    const auto attack = 0.008, decayTime = 1.4, release = 0.08;
     const auto end = start + length + release;
     const auto first = (int) (start * sampleRate);
     const auto last = juce::jmin (out.getNumSamples(), (int) (end * sampleRate));
     const auto leftGain = gain * std::cos ((pan + 1.0f) * 0.25f * juce::MathConstants<float>::pi);
     const auto rightGain = gain * std::sin ((pan + 1.0f) * 0.25f * juce::MathConstants<float>::pi);
 
+    // Exponential decays advance by one factor per sample.
+    double decay = 1.0;
+    const auto decayStep = std::exp (-1.0 / (decayTime * sampleRate));
+    double harmonicDecay[std::size (harmonics)], harmonicStep[std::size (harmonics)];
+
+    for (size_t h = 0; h < std::size (harmonics); ++h)
+    {
+        harmonicDecay[h] = harmonics[h];
+        harmonicStep[h] = std::exp (-0.8 * (double) h / sampleRate); // upper harmonics fade first
+    }
+
     for (int i = first; i < last; ++i)
     {
         const auto t = i / sampleRate - start;
-        auto envelope = juce::jmin (1.0, t / attack) * std::exp (-t / decay);
+        auto envelope = juce::jlimit (0.0, 1.0, t / attack) * decay;
+        decay *= decayStep;
 
         if (t > length)
             envelope *= juce::jmax (0.0, 1.0 - (t - length) / release);
@@ -62,7 +74,10 @@ void addNote (juce::AudioBuffer<float>& out, double sampleRate, double start, do
         double sample = 0.0;
 
         for (size_t h = 0; h < std::size (harmonics); ++h)
-            sample += harmonics[h] * std::sin (twoPi * frequency * (double) (h + 1) * t) * std::exp (-t * (double) h * 0.8);
+        {
+            sample += harmonicDecay[h] * std::sin (twoPi * frequency * (double) (h + 1) * t);
+            harmonicDecay[h] *= harmonicStep[h];
+        }
 
         out.addSample (0, i, (float) (sample * envelope) * leftGain);
         out.addSample (1, i, (float) (sample * envelope) * rightGain);
@@ -137,8 +152,13 @@ juce::AudioBuffer<float> synthesiseDemo (double sampleRate)
         addTick (out, sampleRate, (beat + 0.5) * beatSeconds, 0.25f, random);
     }
 
+    // A linear fade that reaches silence on the very last sample.
     const auto fadeLength = (int) (fadeOutSeconds * sampleRate);
-    out.applyGainRamp (out.getNumSamples() - fadeLength, fadeLength, 1.0f, 0.0f);
+    const auto fadeStart = out.getNumSamples() - fadeLength;
+
+    for (int i = 0; i < fadeLength; ++i)
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            out.setSample (ch, fadeStart + i, out.getSample (ch, fadeStart + i) * (float) (fadeLength - 1 - i) / (float) (fadeLength - 1));
 
     if (const auto peak = out.getMagnitude (0, out.getNumSamples()); peak > 0.0f)
         out.applyGain (targetPeak / peak);

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "ProcessorHarness.h"
+#include "RenderApp.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tarnix::test
+{
+// A fresh directory under the system's temporary folder, removed with all
+// its content at the end of the test.
+class TempDir
+{
+public:
+    TempDir()
+        : dir (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarnix-render-test", {}, false))
+    {
+        dir.createDirectory();
+    }
+
+    ~TempDir()
+    {
+        dir.setReadOnly (false, true);
+        dir.deleteRecursively();
+    }
+
+    juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
+    juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
+
+    // Name -> content of every file inside, hidden ones included (a left-over
+    // temporary file shows up here).
+    std::map<juce::String, juce::MemoryBlock> snapshot() const
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (dir, true, "*", juce::File::findFiles))
+        {
+            juce::MemoryBlock content;
+            entry.getFile().loadFileAsData (content);
+            files[entry.getFile().getRelativePathFrom (dir)] = content;
+        }
+
+        return files;
+    }
+
+    juce::File dir;
+};
+
+struct Audio
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+    int bits = 0;
+    bool isFloat = false;
+};
+
+inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bits = 32)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+    ASSERT_NE (format, nullptr);
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), sampleRate, (unsigned int) samples.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
+}
+
+inline Audio readAudio (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    Audio audio;
+
+    if (reader == nullptr)
+        return audio;
+
+    audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio.samples, 0, (int) reader->lengthInSamples, 0, true, true);
+    audio.sampleRate = reader->sampleRate;
+    audio.bits = (int) reader->bitsPerSample;
+    audio.isFloat = reader->usesFloatingPointData;
+    return audio;
+}
+
+// The processor run by hand as a host runs it: parameters set by ID in plain
+// units, then prepared once and fed blocks of `blockSize`, the last shorter.
+inline juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input,
+                                                 double sampleRate,
+                                                 int blockSize,
+                                                 const std::map<juce::String, float>& settings = {})
+{
+    const auto numChannels = input.getNumChannels();
+    auto processor = makeProcessor (numChannels);
+
+    for (const auto& [id, value] : settings)
+        setParameter (*processor, id, value);
+
+    prepare (*processor, sampleRate, blockSize);
+
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, output.getNumSamples() - start);
+        float* channels[2] = {};
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch] = output.getWritePointer (ch, start);
+
+        juce::AudioBuffer<float> block (channels, numChannels, length);
+        processor->processBlock (block, midi);
+    }
+
+    return output;
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+enum class Capture
+{
+    stdOut,
+    stdErr
+};
+
+// Runs the built tarnix-render executable and returns one of its streams.
+inline ToolRun runTool (const juce::StringArray& args, Capture capture = Capture::stdErr)
+{
+    juce::StringArray command { TARNIX_RENDER_PATH };
+    command.addArray (args);
+
+    juce::ChildProcess process;
+    ToolRun run;
+
+    if (! process.start (command, capture == Capture::stdOut ? juce::ChildProcess::wantStdOut : juce::ChildProcess::wantStdErr))
+        return run;
+
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+// Runs the renderer inside this process, with its two streams kept apart.
+struct InProcessRun
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+inline InProcessRun runInProcess (const juce::StringArray& args)
+{
+    InProcessRun run;
+    tarnix::render::Console console;
+    console.out = [&run] (const juce::String& text) { run.out << text; };
+    console.err = [&run] (const juce::String& text) { run.err << text; };
+    run.exitCode = tarnix::render::runRenderer (args, console);
+    return run;
+}
+} // namespace tarnix::test

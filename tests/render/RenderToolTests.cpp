@@ -1,0 +1,247 @@
+// The tarnix-render executable, run as a user runs it.
+
+#include "RenderTestSupport.h"
+
+#include <functional>
+
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
+
+using namespace tarnix::test;
+
+namespace
+{
+struct EqualityCase
+{
+    const char* name;
+    int numChannels;
+    int numSamples;
+    double sampleRate;
+    int blockSize;
+    juce::StringArray setArgs;
+    std::map<juce::String, float> settings; // the same settings, by ID in plain units
+};
+} // namespace
+
+TEST (RenderTool, OutputEqualsTheProcessorRunDirectly)
+{
+    using namespace KestroParameters;
+
+    // Lengths that are not multiples of the block size, so the last block is short.
+    const EqualityCase cases[] = {
+        { "stereo, defaults", 2, 10007, 44100.0, 512, {}, {} },
+        { "mono, parameters by ID",
+          1, 7001, 48000.0, 256,
+          { "--set", "driveID=12.5", "--set", "hissVolumeID=-6", "--set", "safeClipID=off" },
+          { { driveID, 12.5f }, { hissVolumeID, -6.0f }, { safeClipID, 0.0f } } },
+        { "stereo, parameters by display name in any case",
+          2, 5000, 44100.0, 1000,
+          { "--set", "hiss VOLUME=6", "--set", "mono=on", "--set", "Input=+3", "--set", "dust volume=-12 dB" },
+          { { hissVolumeID, 6.0f }, { stereoModeID, 1.0f }, { inputID, 3.0f }, { dustVolumeID, -12.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempDir dir;
+        const auto input = makeTestSignal (c.numChannels, c.numSamples, c.sampleRate, 0.5f);
+        writeAudio (dir.file ("in.wav"), input, c.sampleRate, 32);
+
+        juce::StringArray args { dir.path ("in.wav"), dir.path ("out.wav"), "--bits", "32", "--block", juce::String (c.blockSize), "--quiet" };
+        args.addArray (c.setArgs);
+        const auto run = runTool (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.output, "");
+
+        const auto rendered = readAudio (dir.file ("out.wav"));
+        EXPECT_TRUE (rendered.isFloat);
+        EXPECT_EQ (rendered.sampleRate, c.sampleRate);
+
+        const auto expected = processDirectly (input, c.sampleRate, c.blockSize, c.settings);
+        EXPECT_TRUE (bitIdentical (rendered.samples, expected));
+
+        if (! c.settings.empty())
+        {
+            EXPECT_FALSE (bitIdentical (expected, processDirectly (input, c.sampleRate, c.blockSize))) << "the settings change nothing";
+        }
+    }
+}
+
+namespace
+{
+struct BadCase
+{
+    const char* name;
+    std::function<juce::StringArray (const TempDir&)> args;
+    const char* message;
+    int exitCode;
+};
+
+bool runningAsRoot()
+{
+#if JUCE_WINDOWS
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+} // namespace
+
+TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
+{
+    TempDir dir;
+    const auto signal = makeTestSignal (2, 4410, 44100.0);
+    writeAudio (dir.file ("in.wav"), signal, 44100.0, 24);
+    writeAudio (dir.file ("existing.wav"), makeTestSignal (1, 100, 44100.0), 44100.0, 16);
+    writeAudio (dir.file ("three.wav"), makeTestSignal (3, 441, 44100.0), 44100.0, 16);
+    writeAudio (dir.file ("fast.wav"), makeTestSignal (2, 700, 700000.0), 700000.0, 16);
+    dir.file ("in.wav").copyFileTo (dir.file ("in.mp3"));
+    juce::MemoryBlock garbage (3000);
+    juce::Random (7).fillBitsRandomly (garbage.getData(), garbage.getSize());
+    dir.file ("junk.wav").replaceWithData (garbage.getData(), garbage.getSize());
+    dir.file ("junk.state").replaceWithData (garbage.getData(), 200);
+    dir.file ("locked").createDirectory();
+    dir.file ("locked").setReadOnly (true);
+
+    // root may write anywhere but into /proc.
+    const auto unwritable = runningAsRoot() ? juce::String ("/proc/tarnix-render-test.wav") : dir.path ("locked/out.wav");
+
+    auto withOut = [] (const TempDir& d, const juce::StringArray& more)
+    {
+        juce::StringArray args { d.path ("in.wav"), d.path ("out.wav") };
+        args.addArray (more);
+        return args;
+    };
+
+    const BadCase cases[] = {
+        { "missing input", [] (const TempDir& d) { return juce::StringArray { d.path ("nothing.wav"), d.path ("out.wav") }; }, "no such file", 1 },
+        { "garbage input", [] (const TempDir& d) { return juce::StringArray { d.path ("junk.wav"), d.path ("out.wav") }; }, "not a valid WAV file", 1 },
+        { "unsupported input type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.mp3"), d.path ("out.wav") }; }, "unsupported file type \".mp3\"", 1 },
+        { "unsupported output type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.mp3") }; }, "unsupported file type \".mp3\"", 2 },
+        { "three channels", [] (const TempDir& d) { return juce::StringArray { d.path ("three.wav"), d.path ("out.wav") }; }, "has 3 channels", 1 },
+        { "unknown parameter", [&] (const TempDir& d) { return withOut (d, { "--set", "Wobble=3" }); }, "unknown parameter \"Wobble\"", 2 },
+        { "unreadable value", [&] (const TempDir& d) { return withOut (d, { "--set", "Age=loud" }); }, "bad value \"loud\" for Age (driveID): expected a number from 0 to 30", 2 },
+        { "value out of range", [&] (const TempDir& d) { return withOut (d, { "--set", "Input=25" }); }, "out of range for Input (inputID): expected a number from -20 to 20 dB", 2 },
+        { "unreadable switch", [&] (const TempDir& d) { return withOut (d, { "--set", "Mono=maybe" }); }, "expected on/off", 2 },
+        { "existing OUT without --force", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("existing.wav") }; }, "already exists: add --force", 1 },
+        { "OUT is IN", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("../" + d.dir.getFileName() + "/in.wav"), "--force" }; }, "is the input file itself", 2 },
+        { "unwritable output directory", [&] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), unwritable }; }, "cannot write", 1 },
+        { "missing output directory", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("no/out.wav") }; }, "does not exist", 1 },
+        { "block size zero", [&] (const TempDir& d) { return withOut (d, { "--block", "0" }); }, "bad --block \"0\"", 2 },
+        { "block size not a number", [&] (const TempDir& d) { return withOut (d, { "--block", "12x" }); }, "bad --block \"12x\"", 2 },
+        { "block size too large", [&] (const TempDir& d) { return withOut (d, { "--block", "1000000" }); }, "from 1 to 65536", 2 },
+        { "32-bit FLAC", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.flac"), "--bits", "32" }; }, "FLAC takes 16 or 24 bits", 2 },
+        { "garbage state", [&] (const TempDir& d) { return withOut (d, { "--state", d.path ("junk.state") }); }, "not a Tarnix state file", 1 },
+        // Fails after the temporary file exists: it must go, and the old OUT stay.
+        { "writer refuses the rate", [] (const TempDir& d) { return juce::StringArray { d.path ("fast.wav"), d.path ("existing.flac"), "--force" }; }, "cannot write", 1 },
+    };
+
+    dir.file ("in.wav").copyFileTo (dir.file ("existing.flac"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = dir.snapshot();
+        const auto run = runTool (c.args (dir));
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (run.output.startsWith ("tarnix-render: error: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << "more than one line: " << run.output;
+        EXPECT_TRUE (dir.snapshot() == before) << "files changed";
+    }
+}
+
+TEST (RenderTool, UnknownParameterListsEveryNameAndRange)
+{
+    TempDir dir;
+    writeAudio (dir.file ("in.wav"), makeTestSignal (2, 441, 44100.0), 44100.0);
+    const auto run = runTool ({ dir.path ("in.wav"), dir.path ("out.wav"), "--set", "Wobble=3" });
+
+    for (const auto* entry : { "Input (inputID) -20 to 20 dB", "Age (driveID) 0 to 30", "Hiss Volume (hissVolumeID) -30 to 30 dB",
+                               "Movement (vinylLFOID) 0 to 10", "Mono (modeID) on/off", "Clip (safeClipID) on/off" })
+        EXPECT_TRUE (run.output.contains (entry)) << entry << " missing from: " << run.output;
+}
+
+TEST (RenderTool, ForceReplacesOutputAndSummaryGoesToStdout)
+{
+    TempDir dir;
+    writeAudio (dir.file ("in.wav"), makeTestSignal (2, 22050, 44100.0), 44100.0, 16);
+    writeAudio (dir.file ("out.wav"), makeTestSignal (1, 10, 8000.0), 8000.0, 16);
+
+    const auto run = runTool ({ dir.path ("in.wav"), dir.path ("out.wav"), "--force", "--set", "Age=12", "--set", "clip=off" }, Capture::stdOut);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    for (const auto* text : { "in.wav -> ", "out.wav", "0.50 s, 44100 Hz stereo, 16-bit WAV", "settings: Age 12.00, Clip Off", "output peak: -" })
+        EXPECT_TRUE (run.output.contains (text)) << text << " missing from: " << run.output;
+
+    const auto replaced = readAudio (dir.file ("out.wav"));
+    EXPECT_EQ (replaced.samples.getNumSamples(), 22050);
+    EXPECT_EQ (replaced.samples.getNumChannels(), 2);
+    EXPECT_EQ (dir.snapshot().size(), 2u) << "a temporary file was left behind";
+}
+
+TEST (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
+{
+    using namespace KestroParameters;
+    TempDir dir;
+    const auto input = makeTestSignal (2, 6000, 44100.0);
+    writeAudio (dir.file ("in.wav"), input, 44100.0, 32);
+
+    auto render = [&] (const juce::String& out, const juce::StringArray& more)
+    {
+        juce::StringArray args { dir.path ("in.wav"), dir.path (out), "--bits", "32", "--quiet" };
+        args.addArray (more);
+        const auto run = runTool (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readAudio (dir.file (out)).samples;
+    };
+
+    const auto fromSettings = render ("a.wav", { "--set", "Age=7.5", "--set", "Mono=on", "--set", "Hiss Volume=-12", "--save-state", dir.path ("a.state") });
+    const auto fromState = render ("b.wav", { "--state", dir.path ("a.state") });
+    EXPECT_TRUE (bitIdentical (fromSettings, fromState));
+    EXPECT_FALSE (bitIdentical (fromSettings, render ("c.wav", {})));
+
+    // --set applies on top of the state, and the saved state has both.
+    render ("d.wav", { "--state", dir.path ("a.state"), "--set", "Age=20", "--save-state", dir.path ("d.state") });
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (dir.file ("d.state").loadFileAsData (saved));
+    KestrotarnixAudioProcessor processor;
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_FLOAT_EQ (getParameter (processor, driveID), 20.0f);
+    EXPECT_FLOAT_EQ (getParameter (processor, stereoModeID), 1.0f);
+    EXPECT_FLOAT_EQ (getParameter (processor, hissVolumeID), -12.0f);
+    EXPECT_FLOAT_EQ (getParameter (processor, safeClipID), 1.0f);
+    EXPECT_FLOAT_EQ (getParameter (processor, inputID), 0.0f);
+
+    // An existing state file is protected like OUT.
+    const auto again = runTool ({ dir.path ("in.wav"), dir.path ("e.wav"), "--save-state", dir.path ("d.state") });
+    EXPECT_EQ (again.exitCode, 1);
+    EXPECT_TRUE (again.output.contains ("already exists")) << again.output;
+    EXPECT_FALSE (dir.file ("e.wav").exists());
+}
+
+TEST (RenderTool, RendersTheBuiltInDemoWithoutInput)
+{
+    TempDir dir;
+    const auto run = runTool ({ "--demo", dir.path ("demo.wav"), "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto demo = readAudio (dir.file ("demo.wav"));
+    EXPECT_EQ (demo.samples.getNumChannels(), 2);
+    EXPECT_EQ (demo.sampleRate, 48000.0);
+    EXPECT_GE (demo.samples.getNumSamples(), 3 * 48000);
+    EXPECT_LE (demo.samples.getNumSamples(), 10 * 48000);
+    EXPECT_GT (demo.samples.getMagnitude (0, demo.samples.getNumSamples()), 0.1f);
+
+    // With no file names at all it writes tarnix-demo.wav in the current folder.
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --quiet", "sh", dir.dir.getFullPathName(), TARNIX_RENDER_PATH }));
+    shell.readAllProcessOutput();
+    shell.waitForProcessToFinish (60000);
+    EXPECT_EQ (shell.getExitCode(), 0u);
+    EXPECT_TRUE (dir.file ("tarnix-demo.wav").existsAsFile());
+}

@@ -24,7 +24,7 @@ struct HoverFixture : public ::testing::Test
         fader.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         fader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 100, 16);
         fader.setRange (-10000.0, 10000.0, 0.0);
-        mouse = std::make_unique<gui_test::DesktopMouse> (fader, juce::Rectangle<int> { 100, 100, 100, 120 });
+        mouse = std::make_unique<gui_test::DesktopMouse> (fader, 100, 120);
         textBox = findTextBox (fader);
     }
 

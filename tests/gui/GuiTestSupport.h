@@ -144,13 +144,20 @@ inline void ignoreXErrors()
 
 // Puts a component on the (virtual) desktop and drives the real mouse through its
 // peer, so Component::isMouseOver and isMouseButtonDown answer as for a user.
+// The window goes to the display's bottom-right corner, away from the windows that
+// other suites open on the same display.
 class DesktopMouse
 {
 public:
-    DesktopMouse (juce::Component& c, juce::Rectangle<int> screenBounds) : component (c)
+    DesktopMouse (juce::Component& c, int width, int height) : component (c)
     {
         ignoreXErrors();
-        component.setBounds (screenBounds);
+
+        auto screen = juce::Rectangle<int> (1280, 1024);
+        if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            screen = display->totalArea;
+
+        component.setBounds (screen.getRight() - width - 4, screen.getBottom() - height - 4, width, height);
         component.addToDesktop (0);
         component.setVisible (true);
     }

@@ -66,7 +66,7 @@ TEST_F (ButtonFixture, ToggleWithoutNotificationLeavesTheLabelUntilTheNextClickM
 
 TEST_F (ButtonFixture, ClickOnTheCaptionTogglesAndTheOnImageShowsWhileHeld)
 {
-    gui_test::DesktopMouse mouse (button, { 100, 100, 100, 100 });
+    gui_test::DesktopMouse mouse (button, 100, 100);
     const auto centre = button.getLocalBounds().getCentre();
 
     // The caption covers the whole button but takes no clicks.
@@ -139,7 +139,7 @@ TEST (ImageButton, FollowsTheProcessorsParameterThroughAnAttachment)
 
     // A click reaches the parameter.
     {
-        gui_test::DesktopMouse mouse (button, { 100, 100, 80, 80 });
+        gui_test::DesktopMouse mouse (button, 80, 80);
         mouse.click ({ 40, 40 });
     }
     EXPECT_EQ (processor.treeState.getRawParameterValue (KestroParameters::stereoModeID)->load(), 1.0f);

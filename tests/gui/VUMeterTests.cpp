@@ -116,7 +116,7 @@ TEST (VUMeter, ClicksAndDragsChangeNothing)
     juce::Component parent;
     kestro_gui::VUMeter meter;
     parent.addAndMakeVisible (meter);
-    gui_test::DesktopMouse mouse (parent, { 100, 100, meterW, meterH });
+    gui_test::DesktopMouse mouse (parent, meterW, meterH);
     meter.setBounds (parent.getLocalBounds());
     meter.getMeterSlider().setValue (-5.0);
 

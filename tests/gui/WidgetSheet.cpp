@@ -183,7 +183,7 @@ struct Sheet : public juce::Component
 void writeSheet (bool useEmbeddedArt, const juce::String& defaultName)
 {
     Sheet sheet (useEmbeddedArt);
-    gui_test::DesktopMouse mouse (sheet, { 50, 50, sheet.getWidth(), sheet.getHeight() });
+    gui_test::DesktopMouse mouse (sheet, sheet.getWidth(), sheet.getHeight());
     // Hover the Hiss Volume dial so its text box shows the value.
     mouse.moveTo (sheet.faders[3]->getBounds().getCentre().translated (0, -20));
 

@@ -116,7 +116,7 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
 
     const BadCase cases[] = {
         { "missing input", [] (const TempDir& d) { return juce::StringArray { d.path ("nothing.wav"), d.path ("out.wav") }; }, "no such file", 1 },
-        { "garbage input", [] (const TempDir& d) { return juce::StringArray { d.path ("junk.wav"), d.path ("out.wav") }; }, "not a valid WAV file", 1 },
+        { "garbage input", [] (const TempDir& d) { return juce::StringArray { d.path ("junk.wav"), d.path ("out.wav") }; }, "not readable as WAV", 1 },
         { "unsupported input type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.mp3"), d.path ("out.wav") }; }, "unsupported file type \".mp3\"", 1 },
         { "unsupported output type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.mp3") }; }, "unsupported file type \".mp3\"", 2 },
         { "three channels", [] (const TempDir& d) { return juce::StringArray { d.path ("three.wav"), d.path ("out.wav") }; }, "has 3 channels", 1 },

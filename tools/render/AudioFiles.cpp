@@ -138,7 +138,7 @@ juce::Result AudioFileFormats::openForReading (const juce::File& file, const juc
     reader.reset (format->createReaderFor (stream.release(), true));
 
     if (reader == nullptr)
-        return juce::Result::fail (cannotRead + "not a valid " + typeName (type) + " file (damaged, or another format under this name)");
+        return juce::Result::fail (cannotRead + "not readable as " + typeName (type) + ": damaged, not really " + typeName (type) + ", or an unsupported encoding");
 
     if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 1.0e6))
         return juce::Result::fail (cannotRead + "its sample rate (" + juce::String (reader->sampleRate) + " Hz) is not usable");

@@ -280,8 +280,9 @@ Options:
   --version          show the version
 
 IN is never overwritten, nor an existing OUT without --force; OUT appears only
-once it is complete. Exit status: 0 on success, 1 when rendering fails, 2 for a
-mistake on the command line.
+once it is complete, so a failure or Ctrl-C leaves no partial file. Ogg Vorbis
+is written at quality 8 (about 256 kbit/s). Exit status: 0 on success, 1 when
+rendering fails, 2 for a mistake on the command line, 130 when interrupted.
 
 Examples:
   tarnix-render drums.wav drums-aged.wav --set Age=12 --set "Hiss Volume=-12"

@@ -159,7 +159,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             continue;
         }
 
-        if (isSwitch ("--set", "-s"))
+        if (isSwitch ("--set"))
         {
             if (auto r = takeValue (value); r.failed())
                 return juce::Result::fail ("--set needs NAME=VALUE, for example --set Age=12");
@@ -273,11 +273,11 @@ Options:
   --bits 16|24|32    output bit depth; 32 is floating point (WAV, AIFF); FLAC
                      takes 16 or 24. Default: the input's depth (24 for Ogg
                      Vorbis input and for the demo)
-  --force            replace an existing OUT (or --save-state FILE)
-  --quiet            print nothing but errors
+  -f, --force        replace an existing OUT (or --save-state FILE)
+  -q, --quiet        print nothing but errors
   --list-parameters  list the parameters: IDs, names, ranges and defaults
-  --help             show this help
-  --version          show the version
+  -h, --help         show this help
+  -V, --version      show the version
 
 IN is never overwritten, nor an existing OUT without --force; OUT appears only
 once it is complete, so a failure or Ctrl-C leaves no partial file. Ogg Vorbis

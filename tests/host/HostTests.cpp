@@ -62,22 +62,46 @@ TEST_P (HostedPlugin, PublishesNameParametersAndDefaults)
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Tarnix");
 
-    const std::pair<const char*, const char*> defaults[] = {
-        { "Input", "0.00" },      { "Output", "0.00" },   { "Age", "30.00" }, { "Hiss Volume", "0.00" }, { "Dust Volume", "0.00" },
-        { "Movement", "0.00" }, { "Track", "On" },      { "Mono", "Off" },  { "Clip", "On" },
+    struct Default
+    {
+        const char* name;
+        const char* text;
+        float value;
+    };
+    const Default defaults[] = {
+        { "Input", "0.00", 0 },    { "Output", "0.00", 0 }, { "Age", "30.00", 30 }, { "Hiss Volume", "0.00", 0 }, { "Dust Volume", "0.00", 0 },
+        { "Movement", "0.00", 0 }, { "Track", "On", 1 },    { "Mono", "Off", 0 },   { "Clip", "On", 1 },
     };
 
-    int published = 0;
+    // Besides the nine, a wrapper publishes only its own bypass switch.
+    int others = 0;
     for (auto* parameter : plugin->getParameters())
-        published += parameter->isAutomatable() ? 1 : 0;
-    EXPECT_EQ (published, 9);
-
-    for (const auto& [name, text] : defaults)
     {
-        auto* parameter = findParameter (*plugin, name);
-        ASSERT_NE (parameter, nullptr) << name;
-        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), text) << name;
-        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << name;
+        const auto name = parameter->getName (100);
+        if (std::none_of (std::begin (defaults), std::end (defaults), [&] (const Default& d) { return name == d.name; }))
+        {
+            ++others;
+            EXPECT_TRUE (name.containsIgnoreCase ("bypass") || name.containsIgnoreCase ("enable")) << name;
+        }
+    }
+    EXPECT_LE (others, 1);
+
+    for (const auto& d : defaults)
+    {
+        auto* parameter = findParameter (*plugin, d.name);
+        ASSERT_NE (parameter, nullptr) << d.name;
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << d.name;
+
+        // LV2 has no text conversion of its own: hosts print the plain number.
+        const auto text = parameter->getText (parameter->getDefaultValue(), 100);
+        if (juce::String (GetParam()) == "LV2" && juce::String (d.text) != "On" && juce::String (d.text) != "Off")
+        {
+            EXPECT_EQ (text.getFloatValue(), d.value) << d.name;
+        }
+        else
+        {
+            EXPECT_EQ (text, d.text) << d.name;
+        }
     }
 }
 
@@ -86,10 +110,14 @@ TEST_P (HostedPlugin, AcceptsOnlyMatchingMonoOrStereo)
     auto plugin = host().load (GetParam());
     ASSERT_NE (plugin, nullptr);
 
+    // An LV2 plug-in has a fixed set of ports: the bundle describes the stereo
+    // layout only, so hosts see a stereo effect there.
+    const bool monoToo = juce::String (GetParam()) == "VST3";
+
     using Set = juce::AudioChannelSet;
     const std::tuple<Set, Set, bool> cases[] = {
         { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::mono(), monoToo },
         { Set::mono(), Set::stereo(), false },
         { Set::stereo(), Set::mono(), false },
     };
@@ -113,9 +141,19 @@ TEST_P (HostedPlugin, StateSavedThroughTheHostRestoresIntoASecondInstance)
     for (const auto& [name, value] : changes)
         findParameter (*first, name)->setValueNotifyingHost (value);
 
+    // Parameter changes reach some formats (LV2) with the next audio block.
+    for (auto* plugin : { first.get(), second.get() })
+        plugin->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    first->processBlock (block, midi);
+
     juce::MemoryBlock state;
     first->getStateInformation (state);
     second->setStateInformation (state.getData(), (int) state.getSize());
+    block.clear();
+    second->processBlock (block, midi);
 
     for (const auto& [name, value] : changes)
         EXPECT_NEAR (findParameter (*second, name)->getValue(), value, 1.0e-3f) << name;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds Tarnix, installs the plug-ins and the standalone app for this user,
+# and renders the built-in demo through the plug-in.
+# Usage: scripts/run.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+
+"$root/scripts/build.sh" "$build"
+
+artefacts="$build/Tarnix_artefacts/Release"
+vst3_dir="$HOME/.vst3"
+lv2_dir="$HOME/.lv2"
+bin_dir="$HOME/.local/bin"
+mkdir -p "$vst3_dir" "$lv2_dir" "$bin_dir"
+
+# Replace whole bundles so no stale file of an older build stays behind.
+rm -rf "$vst3_dir/Tarnix.vst3" "$lv2_dir/Tarnix.lv2"
+cp -R "$artefacts/VST3/Tarnix.vst3" "$vst3_dir/"
+cp -R "$artefacts/LV2/Tarnix.lv2" "$lv2_dir/"
+install -m 755 "$artefacts/Standalone/Tarnix" "$bin_dir/Tarnix"
+
+echo
+echo "Installed:"
+echo "  VST3        $vst3_dir/Tarnix.vst3"
+echo "  LV2         $lv2_dir/Tarnix.lv2"
+echo "  Standalone  $bin_dir/Tarnix"
+
+renderer="$build/tools/render/tarnix-render"
+if [ -x "$renderer" ]; then
+  demo="$root/tarnix-demo.wav"
+  echo
+  "$renderer" --force "$demo"
+  echo "Rendered demo: $demo"
+fi
+
+# With a display, open the standalone app as well (TARNIX_NO_STANDALONE=1 skips it).
+if [ -n "${DISPLAY:-}" ] && [ -z "${TARNIX_NO_STANDALONE:-}" ]; then
+  nohup "$bin_dir/Tarnix" >/dev/null 2>&1 &
+  echo "Started the standalone app (pid $!)."
+fi

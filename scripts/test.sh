@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite under a virtual X display.
+# Usage: scripts/test.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+
+"$root/scripts/build.sh" "$build"
+
+# Editor tests open real windows; xvfb-run gives them a display of their own.
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir "$build" --output-on-failure --parallel "${TARNIX_JOBS:-2}" --timeout 600

@@ -33,6 +33,7 @@ void expectFaderShowsFrame (const char* data, int size, int numFrames, juce::Sli
                     ++differing;
 
         EXPECT_EQ (differing, 0) << "frame " << frame;
+        EXPECT_EQ (gui_test::maxAlpha (painted), 255) << "frame " << frame << " shows no art";
     }
 }
 } // namespace
@@ -54,8 +55,7 @@ TEST (EmbeddedArt, MeterAndButtonImagesPaint)
     EXPECT_EQ (meter.getFrameWidth(), 317);
     EXPECT_EQ (meter.getFrameHeight(), 222);
 
-    // With all images present there is no failure message: the opaque face shows,
-    // and nothing is drawn above the face except the housing.
+    // The opaque face shows through the housing's window.
     meter.getMeterSlider().setValue (0.0);
     const auto painted = gui_test::paintToImage (meter);
     EXPECT_EQ (painted.getPixelAt (158, 50).getAlpha(), 255);
@@ -64,5 +64,9 @@ TEST (EmbeddedArt, MeterAndButtonImagesPaint)
                                     juce::ImageCache::getFromMemory (BinaryData::button_on_png, BinaryData::button_on_pngSize),
                                     "Clip", "Clip");
     button.setSize (104, 104);
-    EXPECT_NO_FATAL_FAILURE (gui_test::paintToImage (button));
+    const auto off = gui_test::paintToImage (button);
+    button.getButton().setToggleState (true, juce::sendNotificationSync);
+    const auto on = gui_test::paintToImage (button);
+    EXPECT_EQ (gui_test::maxAlpha (off), 255);
+    EXPECT_FALSE (gui_test::imagesEqual (off, on));
 }

@@ -87,3 +87,8 @@ target_include_directories(tarnix_shared INTERFACE
     $<TARGET_PROPERTY:TarnixBinaryData,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(tarnix_shared INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Tarnix,COMPILE_DEFINITIONS>,EXCLUDE,JUCE_SHARED_CODE>)
+
+# The per-sample recursions of the noise and Age filters run faster as plain
+# scalar code: packing their states into vectors costs more shuffles than it saves.
+set_source_files_properties(plugin/NoiseGenerator.cpp plugin/AgeStage.cpp
+    PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize>")

@@ -13,14 +13,17 @@ void AgeStage::process (juce::AudioBuffer<float>& buffer, int numChannels, int n
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
+        auto bandpass = filter.loadChannel (ch);
 
         for (int i = 0; i < numSamples; ++i)
         {
             const auto x = samples[i];
-            const auto band = filter.processSample (ch, x);
+            const auto band = bandpass.processSample (x);
             const auto rest = x - band;
             const auto sat = (double) std::atan (band * driveGain) * satScale;
             samples[i] = (float) (makeUp * sat * wet + (double) rest * dry);
         }
+
+        filter.storeChannel (ch, bandpass);
     }
 }

@@ -39,44 +39,61 @@ private:
 };
 
 // Fourth-order Linkwitz-Riley low- or high-pass (two cascaded TPT sections).
+// Per-sample work runs on a Channel copied into locals, so the compiler keeps
+// coefficients and state in registers instead of reloading them around every
+// store to an output buffer.
 template <bool isLowpass>
 class LinkwitzRiley
 {
 public:
-    void prepare (double newSampleRate, float newCutoff) noexcept
+    struct Channel
     {
-        sampleRate = newSampleRate;
-        cutoff = newCutoff;
+        float g, gPlusR2, h;
+        float s1, s2, s3, s4;
+
+        float processSample (float input) noexcept
+        {
+            const auto yH = (input - gPlusR2 * s1 - s2) * h;
+            const auto yB = g * yH + s1;
+            s1 = g * yH + yB;
+            const auto yL = g * yB + s2;
+            s2 = g * yB + yL;
+
+            const auto yH2 = ((isLowpass ? yL : yH) - gPlusR2 * s3 - s4) * h;
+            const auto yB2 = g * yH2 + s3;
+            s3 = g * yH2 + yB2;
+            const auto yL2 = g * yB2 + s4;
+            s4 = g * yB2 + yL2;
+
+            return isLowpass ? yL2 : yH2;
+        }
+    };
+
+    void prepare (double sampleRate, float cutoff) noexcept
+    {
         g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
         R2 = (float) std::sqrt (2.0);
         h = (float) (1.0 / (1.0 + R2 * g + g * g));
-        reset();
+        state = {};
     }
 
-    void reset() noexcept { state = {}; }
+    Channel loadChannel (int channel) const noexcept
+    {
+        const auto& s = state[(size_t) channel];
+        return { g, R2 + g, h, s[0], s[1], s[2], s[3] };
+    }
+
+    void storeChannel (int channel, const Channel& c) noexcept { state[(size_t) channel] = { c.s1, c.s2, c.s3, c.s4 }; }
 
     float processSample (int channel, float input) noexcept
     {
-        auto& s = state[(size_t) channel];
-
-        const auto yH = (input - (R2 + g) * s[0] - s[1]) * h;
-        const auto yB = g * yH + s[0];
-        s[0] = g * yH + yB;
-        const auto yL = g * yB + s[1];
-        s[1] = g * yB + yL;
-
-        const auto yH2 = ((isLowpass ? yL : yH) - (R2 + g) * s[2] - s[3]) * h;
-        const auto yB2 = g * yH2 + s[2];
-        s[2] = g * yH2 + yB2;
-        const auto yL2 = g * yB2 + s[3];
-        s[3] = g * yB2 + yL2;
-
-        return isLowpass ? yL2 : yH2;
+        auto c = loadChannel (channel);
+        const auto output = c.processSample (input);
+        storeChannel (channel, c);
+        return output;
     }
 
 private:
-    double sampleRate = 44100.0;
-    float cutoff = 2000.0f;
     float g = 0.0f, R2 = 0.0f, h = 0.0f;
     std::array<std::array<float, 4>, maxChannels> state {};
 };
@@ -85,6 +102,22 @@ private:
 class TptBandpass
 {
 public:
+    struct Channel
+    {
+        float g, gPlusR2, h;
+        float s1, s2;
+
+        float processSample (float input) noexcept
+        {
+            const auto yHP = h * (input - s1 * gPlusR2 - s2);
+            const auto yBP = yHP * g + s1;
+            s1 = yHP * g + yBP;
+            const auto yLP = yBP * g + s2;
+            s2 = yBP * g + yLP;
+            return yBP;
+        }
+    };
+
     void prepare (double newSampleRate, float newCutoff) noexcept
     {
         sampleRate = newSampleRate;
@@ -99,17 +132,20 @@ public:
         update();
     }
 
+    Channel loadChannel (int channel) const noexcept
+    {
+        const auto& s = state[(size_t) channel];
+        return { g, g + R2, h, s[0], s[1] };
+    }
+
+    void storeChannel (int channel, const Channel& c) noexcept { state[(size_t) channel] = { c.s1, c.s2 }; }
+
     float processSample (int channel, float input) noexcept
     {
-        auto& s = state[(size_t) channel];
-
-        const auto yHP = h * (input - s[0] * (g + R2) - s[1]);
-        const auto yBP = yHP * g + s[0];
-        s[0] = yHP * g + yBP;
-        const auto yLP = yBP * g + s[1];
-        s[1] = yBP * g + yLP;
-
-        return yBP;
+        auto c = loadChannel (channel);
+        const auto output = c.processSample (input);
+        storeChannel (channel, c);
+        return output;
     }
 
 private:
@@ -133,7 +169,12 @@ private:
 class SineOscillator
 {
 public:
-    void setFrequency (float newFrequency) noexcept { frequency = newFrequency; }
+    void setFrequency (float newFrequency) noexcept
+    {
+        frequency = newFrequency;
+        increment = juce::MathConstants<float>::twoPi * frequency / internalRate;
+    }
+
     float getFrequency() const noexcept { return frequency; }
 
     void advance() noexcept { phaseAdvance(); }
@@ -146,7 +187,6 @@ public:
 private:
     float phaseAdvance() noexcept
     {
-        const auto increment = juce::MathConstants<float>::twoPi * frequency / internalRate;
         const auto last = phase;
         auto next = last + increment;
 
@@ -159,6 +199,7 @@ private:
 
     static constexpr float internalRate = 48000.0f;
     float frequency = 440.0f;
+    float increment = juce::MathConstants<float>::twoPi * 440.0f / internalRate;
     float phase = 0.0f;
 };
 } // namespace tarnix::dsp

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
+
 // Synthesises tape hiss and vinyl dust into the noise buffer, once per block.
 //
 // One white-noise stream feeds both: the hiss is band-limited noise whose
@@ -22,9 +24,10 @@ public:
         float movement = 0.0f;
     };
 
-    // Clears the filters and sets the envelope's rise for the cycle in progress.
-    // The random stream, the envelope value and the oscillator carry on.
-    void prepare (double sampleRate);
+    // Clears the filters, sizes the scratch space for blocks of up to
+    // maxBlockSize samples and sets the envelope's rise for the cycle in
+    // progress. The random stream, the envelope value and the oscillator carry on.
+    void prepare (double sampleRate, int maxBlockSize);
 
     // Fills every channel of `noise` over its whole length. Samples that the
     // envelope drops keep whatever the buffer held.
@@ -32,6 +35,11 @@ public:
 
 private:
     double sampleRate = 44100.0;
+
+    // Per-channel scratch: the white noise, the enveloped dust level and
+    // whether the envelope kept the sample.
+    std::vector<float> whiteNoise, dustLevel;
+    std::vector<uint8_t> kept;
 
     tarnix::dsp::LinkwitzRiley<true> dustLowpassA;
     tarnix::dsp::LinkwitzRiley<true> dustLowpassB;

@@ -54,5 +54,10 @@ private:
 
     juce::Label helpLabel;
 
+    // The panel background stretched to the window as last painted, and the
+    // decoded image it was made from.
+    juce::Image stretchedBackground;
+    juce::Image stretchedBackgroundSource;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrotarnixAudioProcessorEditor)
 };

@@ -248,7 +248,7 @@ void KestrotarnixAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     const auto numChannels = juce::jmin (getTotalNumInputChannels(), tarnix::dsp::maxChannels);
     spec = { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) getTotalNumInputChannels() };
 
-    noiseGenerator.prepare (sampleRate);
+    noiseGenerator.prepare (sampleRate, samplesPerBlock);
 
     for (auto* gain : { &inputGain, &outputGain })
     {

@@ -15,7 +15,7 @@ namespace
 std::vector<int64_t> droppedPositions (double sampleRate, int numChannels, int blockSize, int numBlocks)
 {
     NoiseGenerator generator;
-    generator.prepare (sampleRate);
+    generator.prepare (sampleRate, blockSize);
     juce::AudioBuffer<float> noise (numChannels, blockSize);
     std::vector<int64_t> dropped;
     int64_t position = 0;
@@ -64,7 +64,7 @@ TEST (NoiseGenerator, SameSetupGivesTheSameNoiseAndTheFirstBlockIsUnmodulated)
 {
     NoiseGenerator a, b, unmodulated;
     for (auto* g : { &a, &b, &unmodulated })
-        g->prepare (48000.0);
+        g->prepare (48000.0, 512);
 
     juce::AudioBuffer<float> bufferA (2, 512), bufferB (2, 512), bufferC (2, 512);
     for (auto* buffer : { &bufferA, &bufferB, &bufferC })
@@ -88,7 +88,7 @@ TEST (NoiseGenerator, SameSetupGivesTheSameNoiseAndTheFirstBlockIsUnmodulated)
 TEST (NoiseGenerator, MinimumLevelsStillMakeNoise)
 {
     NoiseGenerator generator;
-    generator.prepare (44100.0);
+    generator.prepare (44100.0, 4096);
     juce::AudioBuffer<float> noise (1, 4096);
     noise.clear();
     generator.generate (noise, { -30.0f, -30.0f, 0.0f });

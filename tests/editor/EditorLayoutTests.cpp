@@ -2,7 +2,9 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace editor_test;
 using Rect = juce::Rectangle<int>;
@@ -61,6 +63,37 @@ void expectNear (juce::Rectangle<float> actual, juce::Rectangle<float> expected,
     EXPECT_NEAR (actual.getY(), expected.getY(), tolerance);
     EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance);
     EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance);
+}
+
+int maxChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int worst = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                std::abs (p.getBlue() - q.getBlue()) });
+        }
+    }
+
+    return worst;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) (da.width * da.pixelStride);
+
+    for (int y = 0; y < da.height; ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), rowBytes) != 0)
+            return false;
+
+    return true;
 }
 
 int ratioError (juce::Rectangle<int> bounds)
@@ -215,32 +248,50 @@ TEST (EditorPaint, BackgroundAndHeaderArtLandWhereTheyBelong)
     ShownEditor shown;
     auto& editor = *shown.editor;
     EditorParts parts (editor);
+    const auto panel = juce::ImageCache::getFromMemory (BinaryData::panel_background_png, BinaryData::panel_background_pngSize);
+    ASSERT_EQ (panel.getBounds(), Rect (0, 0, 2000, 1200));
 
     for (const auto& c : layoutCases)
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         editor.setSize (c.width, c.height);
 
-        juce::Image canvas (juce::Image::ARGB, c.width, c.height, true);
-
+        // The window as it should look: black, and the panel stretched into its band.
+        juce::Image expected (juce::Image::RGB, c.width, c.height, true);
         {
+            juce::Graphics g (expected);
+            g.fillAll (juce::Colours::black);
+            g.drawImage (panel, c.background, juce::RectanglePlacement::stretchToFit);
+        }
+
+        // Painted twice: the second paint reuses what the first one stretched.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            juce::Image painted (juce::Image::RGB, c.width, c.height, true);
+            {
+                juce::Graphics g (painted);
+                editor.paint (g);
+            }
+
+            EXPECT_LE (maxChannelDifference (painted, expected), 2) << "pass " << pass;
+        }
+
+        // On a scaled display the panel is drawn at the device resolution.
+        {
+            juce::Image canvas (juce::Image::ARGB, c.width * 2, c.height * 2, true);
             RecordingContext context (canvas);
             juce::Graphics g (context);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
             editor.paint (g);
 
             ASSERT_EQ (context.images.size(), 1u);
-            const auto& background = context.images[0];
-            EXPECT_EQ (background.imageWidth, 2000);
-            EXPECT_EQ (background.imageHeight, 1200);
-            EXPECT_EQ (background.colour.getAlpha(), 0xFF);
-            expectNear (placedArea (background), c.background, 0.01f);
+            EXPECT_EQ (context.images[0].imageWidth, 2000);
+            EXPECT_EQ (context.images[0].colour.getAlpha(), 0xFF);
+            expectNear (placedArea (context.images[0]), c.background, 0.01f);
         }
 
-        // Outside the background band the window is black.
-        EXPECT_EQ (canvas.getPixelAt (2, c.height / 2), juce::Colours::black);
-        EXPECT_EQ (canvas.getPixelAt (c.width / 2, c.height - 2), juce::Colours::black);
-
         {
+            juce::Image canvas (juce::Image::ARGB, c.width, c.height, true);
             RecordingContext context (canvas);
             juce::Graphics g (context);
             parts.header->paint (g);
@@ -259,6 +310,39 @@ TEST (EditorPaint, BackgroundAndHeaderArtLandWhereTheyBelong)
             expectNear (context.paths[0].bounds,
                         { 0.0f, (float) c.header.getHeight() - 1.0f, (float) c.width, 2.0f }, 0.01f);
         }
+    }
+}
+
+TEST (EditorPaint, ImagesDecodeToTheSamePixelsAsJuceLoader)
+{
+    // Nothing else holds the images now, so the editor decodes them all afresh.
+    juce::ImageCache::releaseUnusedImages();
+
+    KestrotarnixAudioProcessor processor;
+    KestrotarnixAudioProcessorEditor editor (processor, 1920.0f);
+
+    const struct { const char* name; const char* data; int size; } resources[] = {
+        { "fader strip", BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize },
+        { "dial strip", BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize },
+        { "meter needle strip", BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize },
+        { "meter scale", BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize },
+        { "meter face", BinaryData::meter_face_png, BinaryData::meter_face_pngSize },
+        { "panel background", BinaryData::panel_background_png, BinaryData::panel_background_pngSize },
+        { "header logo", BinaryData::header_logo_png, BinaryData::header_logo_pngSize },
+        { "button off", BinaryData::button_off_png, BinaryData::button_off_pngSize },
+        { "button on", BinaryData::button_on_png, BinaryData::button_on_pngSize },
+    };
+
+    for (const auto& r : resources)
+    {
+        const auto cached = juce::ImageCache::getFromMemory (r.data, r.size);
+        const auto reference = juce::ImageFileFormat::loadFrom (r.data, (size_t) r.size);
+        ASSERT_TRUE (reference.isValid()) << r.name;
+        ASSERT_EQ (cached.getFormat(), reference.getFormat()) << r.name;
+        ASSERT_EQ (cached.getBounds(), reference.getBounds()) << r.name;
+        EXPECT_EQ (cached.getProperties()->getWithDefault ("originalImageHadAlpha", {}),
+                   reference.getProperties()->getWithDefault ("originalImageHadAlpha", {})) << r.name;
+        EXPECT_TRUE (samePixels (cached, reference)) << r.name;
     }
 }
 

@@ -78,20 +78,6 @@ juce::Image makeStaticLayer()
     drawSoftShadowClipped (canvas, right, rgb (176, 112, 62, 0.42f), 6.0f, {}, faceClip);
     drawSoftShadowClipped (canvas, gloss, juce::Colours::white.withAlpha (0.12f), 6.0f, {}, faceClip);
 
-    // The same reflections, sharper, on the skirt.
-    juce::Path skirtLeft, skirtRight;
-    skirtLeft.addCentredArc (centre.x, centre.y, outerRadius - 4.5f, outerRadius - 4.5f, 0.0f,
-                             degToRad (-125.0f), degToRad (-60.0f), true);
-    skirtRight.addCentredArc (centre.x, centre.y, outerRadius - 4.5f, outerRadius - 4.5f, 0.0f,
-                              degToRad (60.0f), degToRad (125.0f), true);
-    juce::Path skirtLeftStroke, skirtRightStroke;
-    juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath (skirtLeftStroke, skirtLeft);
-    juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath (skirtRightStroke, skirtRight);
-    drawSoftShadow (canvas, skirtLeftStroke, rgb (120, 165, 225, 0.35f), 2.0f);
-    drawSoftShadow (canvas, skirtRightStroke, rgb (176, 112, 62, 0.35f), 2.0f);
-
     return canvas;
 }
 

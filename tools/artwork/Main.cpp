@@ -1,10 +1,11 @@
 // tarnix-artwork: draws the plug-in's nine images and writes them as PNG.
 //
 //   tarnix-artwork OUTPUT_DIR [NAME...]        write all images, or only those named
-//   tarnix-artwork --contact-sheet OUT.png      frames of every strip and every single image
-//   tarnix-artwork --editor-preview OUT.png     the images laid out as the editor shows them
+//   tarnix-artwork --contact-sheet OUT.png [SCALE]    frames of every strip and every single image
+//   tarnix-artwork --editor-preview OUT.png [SCALE]   the images laid out as the editor shows them
 //   tarnix-artwork --decode-times DIR           size and decode time of each PNG in DIR
 //   tarnix-artwork --frame NAME FRAME OUT.png [ZOOM]   one frame (or image), enlarged for inspection
+//   tarnix-artwork --meter-preview DB OUT.png [ZOOM]    the meter composed for a reading
 
 #include "Artwork.h"
 #include "Preview.h"
@@ -27,10 +28,11 @@ int fail (const juce::String& message)
 int usage()
 {
     std::cerr << "usage: tarnix-artwork OUTPUT_DIR [NAME...]\n"
-                 "       tarnix-artwork --contact-sheet OUT.png\n"
-                 "       tarnix-artwork --editor-preview OUT.png\n"
+                 "       tarnix-artwork --contact-sheet OUT.png [SCALE]\n"
+                 "       tarnix-artwork --editor-preview OUT.png [SCALE]\n"
                  "       tarnix-artwork --decode-times DIR\n"
-                 "       tarnix-artwork --frame NAME FRAME OUT.png [ZOOM]\n";
+                 "       tarnix-artwork --frame NAME FRAME OUT.png [ZOOM]\n"
+                 "       tarnix-artwork --meter-preview DB OUT.png [ZOOM]\n";
     return 2;
 }
 
@@ -158,12 +160,29 @@ int main (int argc, char* argv[])
 
     if (args[0] == "--contact-sheet" || args[0] == "--editor-preview")
     {
-        if (args.size() != 2)
+        if (args.size() < 2)
             return usage();
 
         const auto out = cwd.getChildFile (args[1]);
-        const auto sheet = args[0] == "--contact-sheet" ? art::renderContactSheet() : art::renderEditorPreview();
+        auto sheet = args[0] == "--contact-sheet" ? art::renderContactSheet() : art::renderEditorPreview();
+        const float scale = args.size() > 2 ? args[2].getFloatValue() : 1.0f;
+
+        if (scale > 0.0f && scale < 1.0f)
+            sheet = sheet.rescaled (juce::roundToInt ((float) sheet.getWidth() * scale),
+                                    juce::roundToInt ((float) sheet.getHeight() * scale),
+                                    juce::Graphics::highResamplingQuality);
+
         return writePng (sheet, out) ? 0 : fail ("cannot write " + out.getFullPathName());
+    }
+
+    if (args[0] == "--meter-preview")
+    {
+        if (args.size() < 3)
+            return usage();
+
+        const auto out = cwd.getChildFile (args[2]);
+        const auto image = art::renderMeterPreview (args[1].getFloatValue(), juce::jmax (1, args[3].getIntValue()));
+        return writePng (image, out) ? 0 : fail ("cannot write " + out.getFullPathName());
     }
 
     if (args[0] == "--frame")

@@ -139,17 +139,17 @@ juce::Path needlePath (int frame)
     const float y = pivot.y;
     juce::Path p;
     p.startNewSubPath (x - 0.8f, y + 2.0f);
-    p.lineTo (x - 0.75f, y - 80.0f);
-    p.lineTo (x, y - 90.0f);
-    p.lineTo (x + 0.75f, y - 80.0f);
+    p.lineTo (x - 0.75f, y - 70.0f);
+    p.lineTo (x, y - 78.0f);
+    p.lineTo (x + 0.75f, y - 70.0f);
     p.lineTo (x + 0.8f, y + 2.0f);
     p.closeSubPath();
 
     // The small diamond-shaped swelling.
-    p.startNewSubPath (x, y - 20.0f);
-    p.lineTo (x + 2.4f, y - 30.0f);
-    p.lineTo (x, y - 40.0f);
-    p.lineTo (x - 2.4f, y - 30.0f);
+    p.startNewSubPath (x, y - 18.0f);
+    p.lineTo (x + 2.4f, y - 27.0f);
+    p.lineTo (x, y - 36.0f);
+    p.lineTo (x - 2.4f, y - 27.0f);
     p.closeSubPath();
 
     p.applyTransform (juce::AffineTransform::rotation (degToRad (needleAngleForFrame (frame)), x, y));

@@ -192,6 +192,16 @@ juce::Image renderContactSheet()
     return sheet.finish();
 }
 
+juce::Image renderMeterPreview (float dB, int zoom)
+{
+    const Images im;
+    juce::Image out (juce::Image::RGB, 302 * zoom, 201 * zoom, true);
+    juce::Graphics g (out);
+    g.fillAll (juce::Colour (0xff303032));
+    paintMeter (g, im, out.getBounds(), dB);
+    return out;
+}
+
 juce::Image renderEditorPreview()
 {
     const Images im;

@@ -75,7 +75,7 @@ void drawCheckerboard (juce::Graphics& g, juce::Rectangle<int> area)
 
 struct Sheet
 {
-    static constexpr int width = 1640;
+    static constexpr int width = 1680;
     static constexpr int pad = 14;
     static constexpr int captionH = 18;
 
@@ -172,22 +172,17 @@ juce::Image renderContactSheet()
 
     sheet.title ("Meter as the plug-in paints it (face, scale, needle) at 302 x 201");
 
-    for (float dB : { -20.0f, -10.0f, -5.0f })
+    for (float dB : { -20.0f, -10.0f, -5.0f, 0.0f, 3.0f })
         sheet.addMeter (im, dB);
 
-    sheet.newRow();
-
-    for (float dB : { -3.0f, 0.0f, 3.0f })
-        sheet.addMeter (im, dB);
-
-    sheet.title ("Single images: meter scale (x2), meter face, buttons off / on, header logo (x0.3), panel (x0.3)");
+    sheet.title ("Single images: meter scale (x2), meter face, buttons off / on, header logo (x0.25), panel (x0.2)");
     sheet.add (im["meter_scale.png"], "meter_scale x2", 2.0f);
     sheet.add (im["meter_face.png"], "meter_face");
     sheet.add (im["button_off.png"], "button_off");
     sheet.add (im["button_on.png"], "button_on");
     sheet.newRow();
-    sheet.add (im["header_logo.png"], "header_logo x0.3", 0.3f);
-    sheet.add (im["panel_background.png"], "panel_background x0.3", 0.3f);
+    sheet.add (im["header_logo.png"], "header_logo x0.25", 0.25f);
+    sheet.add (im["panel_background.png"], "panel_background x0.2", 0.2f);
 
     return sheet.finish();
 }

@@ -184,11 +184,6 @@ Metrics metricsFor (const Style& style)
 }
 } // namespace
 
-bool hasGlyph (juce::juce_wchar c)
-{
-    return makeGlyph (c).valid;
-}
-
 float textWidth (const juce::String& text, const Style& style)
 {
     const auto m = metricsFor (style);

@@ -23,6 +23,4 @@ float textWidth (const juce::String& text, const Style& style);
 
 // Outline of `text` centred on `centre` (horizontally and on the cap height).
 juce::Path centredText (const juce::String& text, const Style& style, juce::Point<float> centre);
-
-bool hasGlyph (juce::juce_wchar c);
 } // namespace art::strokefont

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
+
 // The "Age" colour: isolates a band around 600 Hz, saturates it with an
 // arctangent and crossfades from the plain signal towards the saturated band
 // as Age rises from 0 to 30.
@@ -14,7 +16,12 @@ public:
 
     static float resonanceFor (float age) noexcept { return 0.9f * age / 30.0f + 0.05f; }
 
-    void prepare (double sampleRate) { filter.prepare (sampleRate, cutoffHz); }
+    // Clears the filter and sizes the scratch space for blocks of maxBlockSize.
+    void prepare (double sampleRate, int maxBlockSize)
+    {
+        filter.prepare (sampleRate, cutoffHz);
+        bands.assign ((size_t) juce::jmax (1, maxBlockSize) * 2, 0.0f);
+    }
 
     // Keeps the filter state: only the coefficients change.
     void setResonance (float resonance) noexcept { filter.setResonance (resonance); }
@@ -22,5 +29,21 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float age) noexcept;
 
 private:
+    // The saturated band crossfaded with the rest of the signal.
+    static float shape (float x, float band, float driveGain, double wet, double dry, double makeUp) noexcept
+    {
+        // 2 / 3.14, not 2 / pi: the saturated band peaks just above 0.5.
+        constexpr double satScale = 2.0 / 3.14;
+        const auto rest = x - band;
+        const auto sat = (double) std::atan (band * driveGain) * satScale;
+        return (float) (makeUp * sat * wet + (double) rest * dry);
+    }
+
+    void processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numSamples, float driveGain, double wet, double dry, double makeUp) noexcept;
+
     tarnix::dsp::TptBandpass filter;
+
+    // The band of each sample of a chunk (both channels interleaved), so that
+    // the filter's recursion runs in a loop without calls to atan.
+    std::vector<float> bands = std::vector<float> (2);
 };

@@ -179,6 +179,9 @@ public:
 
     void advance() noexcept { phaseAdvance(); }
 
+    // What processSample adds to its input.
+    float nextSine() noexcept { return std::sin (phaseAdvance() - juce::MathConstants<float>::pi); }
+
     float processSample (float input) noexcept
     {
         return input + std::sin (phaseAdvance() - juce::MathConstants<float>::pi);

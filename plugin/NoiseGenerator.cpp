@@ -1,16 +1,25 @@
 #include "NoiseGenerator.h"
 
+#include "StereoLanes.h"
+
 void NoiseGenerator::prepare (double newSampleRate, int maxBlockSize)
 {
     sampleRate = newSampleRate;
-    whiteNoise.assign ((size_t) juce::jmax (0, maxBlockSize), 0.0f);
-    dustLevel.assign ((size_t) juce::jmax (0, maxBlockSize), 0.0f);
-    kept.assign ((size_t) juce::jmax (0, maxBlockSize), 0);
+    const auto size = (size_t) juce::jmax (0, maxBlockSize) * (size_t) tarnix::dsp::maxChannels;
+
+    for (auto* scratch : { &whiteNoise, &envelopeScale, &dustLevel, &sine })
+        scratch->assign (size, 0.0f);
+
+    keptMask.assign (size, 0);
+
     dustLowpassA.prepare (sampleRate, 1000.0f);
     dustLowpassB.prepare (sampleRate, 60.0f);
     dustHighpass.prepare (sampleRate, 100.0f);
     hissLowpass.prepare (sampleRate, 7000.0f);
     dustEnvelope.increment = 1.0f / (float) (int) (0.02 * sampleRate);
+
+    // A new envelope cycle rises over 3 ms of generated samples.
+    restartIncrement = (1.0f - 0.96f) / (float) (int) (0.003 * sampleRate);
 }
 
 void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, const Settings& settings)
@@ -22,44 +31,33 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, const Settings& 
     movementOscillator.setFrequency (random.nextFloat() * settings.movement);
     const bool modulated = movementOscillator.getFrequency() > 0.0f;
 
-    // A new envelope cycle rises over 3 ms of generated samples.
-    const auto restartIncrement = (1.0f - 0.96f) / (float) (int) (0.003 * sampleRate);
+    const auto numChannels = juce::jmin (noise.getNumChannels(), tarnix::dsp::maxChannels);
+    const auto numSamples = juce::jmin (noise.getNumSamples(), (int) (whiteNoise.size() / tarnix::dsp::maxChannels));
 
-    // The shared state lives in locals for the loop: the compiler cannot know
-    // that stores to the buffer leave the members alone, and would otherwise
-    // reload them for every sample.
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    // The sequential part first: the random stream, the envelope and the
+    // oscillator run through channel 0's samples, then channel 1's. None of
+    // them depends on the audio, so the filters can run afterwards.
     auto rng = random;
     auto oscillator = movementOscillator;
     auto envValue = dustEnvelope.value;
     auto envIncrement = dustEnvelope.increment;
-    const auto numSamples = juce::jmin (noise.getNumSamples(), (int) whiteNoise.size());
 
-    for (int ch = 0; ch < noise.getNumChannels(); ++ch)
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto* out = noise.getWritePointer (ch);
-        auto* white = whiteNoise.data();
-        auto* dust = dustLevel.data();
-        auto* keep = kept.data();
-
-        // First the stream and the envelope, which run over every generated
-        // sample, then the filters of the kept samples. Two short loops keep
-        // every filter state in registers.
-        auto lowpassA = dustLowpassA.loadChannel (ch);
-        auto lowpassB = dustLowpassB.loadChannel (ch);
-
         for (int i = 0; i < numSamples; ++i)
         {
+            const auto index = (size_t) (i * tarnix::dsp::maxChannels + ch);
             const auto u = rng.nextFloat();
-            const auto n = (float) ((2.0 * (double) u - 1.0) * 0.1);
+            whiteNoise[index] = (float) ((2.0 * (double) u - 1.0) * 0.1);
 
-            const auto a = lowpassA.processSample (n);
-            const auto b = lowpassB.processSample (a);
-            const auto tenB = 10.0f * b;
-            auto d = tenB * tenB * 20.0f;
+            auto scale = 1.0f;
 
             if (envValue < 1.0f)
             {
-                d = d * envValue;
+                scale = envValue;
             }
             else
             {
@@ -72,9 +70,64 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, const Settings& 
             while ((double) std::abs (1.0f - envValue) <= 0.001)
                 envValue = envValue + envIncrement;
 
-            white[i] = n;
-            dust[i] = d;
-            keep[i] = envValue < 1.0f ? 1 : 0; // a dropped sample is the click
+            envelopeScale[index] = scale;
+
+            // A dropped sample is the click: nothing is written for it and
+            // the filters after the envelope and the oscillator stand still.
+            const bool kept = envValue < 1.0f;
+            keptMask[index] = kept ? -1 : 0;
+
+            if (kept)
+            {
+                // Stepped once with the result unused, then, when it runs,
+                // a second time for the modulator.
+                oscillator.advance();
+
+                if (modulated)
+                    sine[index] = oscillator.nextSine();
+            }
+        }
+    }
+
+    random = rng;
+    movementOscillator = oscillator;
+    dustEnvelope.value = envValue;
+    dustEnvelope.increment = envIncrement;
+
+#if TARNIX_STEREO_LANES
+    if (numChannels == 2)
+    {
+        generateStereoLanes (noise, numSamples, hissGain, dustGain, modulated);
+        return;
+    }
+#endif
+
+    generateEachChannel (noise, numSamples, hissGain, dustGain, modulated);
+}
+
+void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
+{
+    constexpr auto stride = tarnix::dsp::maxChannels;
+
+    for (int ch = 0; ch < juce::jmin (noise.getNumChannels(), stride); ++ch)
+    {
+        auto* out = noise.getWritePointer (ch);
+        const auto* white = whiteNoise.data() + ch;
+        const auto* scale = envelopeScale.data() + ch;
+        const auto* kept = keptMask.data() + ch;
+        const auto* sines = sine.data() + ch;
+        auto* dust = dustLevel.data() + ch;
+
+        // Two short loops keep every filter state in registers.
+        auto lowpassA = dustLowpassA.loadChannel (ch);
+        auto lowpassB = dustLowpassB.loadChannel (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto a = lowpassA.processSample (white[i * stride]);
+            const auto b = lowpassB.processSample (a);
+            const auto tenB = 10.0f * b;
+            dust[i * stride] = tenB * tenB * 20.0f * scale[i * stride];
         }
 
         dustLowpassA.storeChannel (ch, lowpassA);
@@ -85,19 +138,15 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, const Settings& 
 
         for (int i = 0; i < numSamples; ++i)
         {
-            if (keep[i] == 0)
-                continue; // dropped: nothing written, the buffer keeps its value
+            if (kept[i * stride] == 0)
+                continue;
 
-            const auto h = (double) hiss.processSample (white[i]) * 0.01;
-            const auto e = highpass.processSample (dust[i]);
-
-            // The oscillator is stepped once with its result unused, then, when
-            // it runs, a second time for the modulator.
-            oscillator.advance();
+            const auto h = (double) hiss.processSample (white[i * stride]) * 0.01;
+            const auto e = highpass.processSample (dust[i * stride]);
 
             if (modulated)
             {
-                const auto m = oscillator.processSample ((float) h);
+                const auto m = (float) h + sines[i * stride];
                 out[i] = (float) (hissGain * h * (double) m + dustGain * (double) e);
             }
             else
@@ -109,9 +158,84 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, const Settings& 
         dustHighpass.storeChannel (ch, highpass);
         hissLowpass.storeChannel (ch, hiss);
     }
-
-    random = rng;
-    movementOscillator = oscillator;
-    dustEnvelope.value = envValue;
-    dustEnvelope.increment = envIncrement;
 }
+
+#if TARNIX_STEREO_LANES
+// Both channels at once, one per SSE lane: the same operations in the same
+// order as generateEachChannel, so the samples are identical.
+void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
+{
+    using namespace tarnix::dsp;
+
+    // Two short loops: the dust low-passes over every sample, then the hiss
+    // and dust filters of the kept samples. Each keeps its states in registers.
+    {
+        StereoLinkwitzRiley<true> lowpassA (dustLowpassA);
+        StereoLinkwitzRiley<true> lowpassB (dustLowpassB);
+        const auto ten = _mm_set1_ps (10.0f);
+        const auto twenty = _mm_set1_ps (20.0f);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto a = lowpassA.processSample (loadPair (whiteNoise.data() + 2 * i));
+            const auto b = lowpassB.processSample (a);
+            const auto tenB = _mm_mul_ps (ten, b);
+            const auto d = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (tenB, tenB), twenty), loadPair (envelopeScale.data() + 2 * i));
+            storePair (dustLevel.data() + 2 * i, d);
+        }
+
+        lowpassA.storeTo (dustLowpassA);
+        lowpassB.storeTo (dustLowpassB);
+    }
+
+    StereoLinkwitzRiley<false> highpass (dustHighpass);
+    StereoLinkwitzRiley<true> hiss (hissLowpass);
+    auto* left = noise.getWritePointer (0);
+    auto* right = noise.getWritePointer (1);
+    const auto hundredth = _mm_set1_pd (0.01);
+    const auto hissGains = _mm_set1_pd (hissGain);
+    const auto dustGains = _mm_set1_pd (dustGain);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto keptLeft = keptMask[(size_t) (2 * i)];
+        const auto keptRight = keptMask[(size_t) (2 * i + 1)];
+
+        if ((keptLeft | keptRight) == 0)
+            continue;
+
+        const auto mask = loadPair (reinterpret_cast<const float*> (keptMask.data() + 2 * i));
+        const auto hissOut = hiss.processSampleWhere (loadPair (whiteNoise.data() + 2 * i), mask);
+        const auto e = highpass.processSampleWhere (loadPair (dustLevel.data() + 2 * i), mask);
+
+        const auto h = _mm_mul_pd (_mm_cvtps_pd (hissOut), hundredth);
+        __m128d hissPart;
+
+        if (modulated)
+        {
+            const auto m = _mm_add_ps (_mm_cvtpd_ps (h), loadPair (sine.data() + 2 * i));
+            hissPart = _mm_mul_pd (_mm_mul_pd (hissGains, h), _mm_cvtps_pd (m));
+        }
+        else
+        {
+            hissPart = _mm_mul_pd (hissGains, h);
+        }
+
+        const auto out = _mm_cvtpd_ps (_mm_add_pd (hissPart, _mm_mul_pd (dustGains, _mm_cvtps_pd (e))));
+
+        if (keptLeft != 0)
+            left[i] = _mm_cvtss_f32 (out);
+
+        if (keptRight != 0)
+            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    highpass.storeTo (dustHighpass);
+    hiss.storeTo (hissLowpass);
+}
+#else
+void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
+{
+    generateEachChannel (noise, numSamples, hissGain, dustGain, modulated);
+}
+#endif

@@ -34,12 +34,17 @@ public:
     void generate (juce::AudioBuffer<float>& noise, const Settings& settings);
 
 private:
-    double sampleRate = 44100.0;
+    void generateEachChannel (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated);
+    void generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated);
 
-    // Per-channel scratch: the white noise, the enveloped dust level and
-    // whether the envelope kept the sample.
-    std::vector<float> whiteNoise, dustLevel;
-    std::vector<uint8_t> kept;
+    double sampleRate = 44100.0;
+    float restartIncrement = 0.0f;
+
+    // Scratch for one block, two values per sample index (both channels):
+    // the white noise, the envelope's scale, the dust level, whether the
+    // envelope kept the sample (all bits set) and the modulating sine.
+    std::vector<float> whiteNoise, envelopeScale, dustLevel, sine;
+    std::vector<int32_t> keptMask;
 
     tarnix::dsp::LinkwitzRiley<true> dustLowpassA;
     tarnix::dsp::LinkwitzRiley<true> dustLowpassB;

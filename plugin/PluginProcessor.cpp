@@ -260,7 +260,7 @@ void KestrotarnixAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     noiseBuffer.clear();
 
     meterLevel.reset (sampleRate, 0.5);
-    ageStage.prepare (sampleRate);
+    ageStage.prepare (sampleRate, samplesPerBlock);
 
     updateParameters();
     applyPendingSettings();

@@ -98,7 +98,7 @@ TEST (NoiseGenerator, MinimumLevelsStillMakeNoise)
 TEST (AgeStage, FullAgeNeverExceedsTheSaturationCeiling)
 {
     AgeStage stage;
-    stage.prepare (44100.0);
+    stage.prepare (44100.0, 1000);
     stage.setResonance (AgeStage::resonanceFor (30.0f));
 
     juce::AudioBuffer<float> buffer (2, 8192);
@@ -126,7 +126,7 @@ TEST (AgeStage, NoAgeLeavesADipAt600Hz)
     for (const auto& c : cases)
     {
         AgeStage stage;
-        stage.prepare (48000.0);
+        stage.prepare (48000.0, 4096);
         stage.setResonance (AgeStage::resonanceFor (0.0f));
 
         const int length = 96000;
@@ -144,7 +144,7 @@ TEST (AgeStage, NoAgeLeavesADipAt600Hz)
 TEST (AgeStage, HalfAgeIsTheEvenMixOfRestAndSaturatedBand)
 {
     AgeStage stage;
-    stage.prepare (44100.0);
+    stage.prepare (44100.0, 512);
     stage.setResonance (AgeStage::resonanceFor (15.0f));
     EXPECT_FLOAT_EQ (AgeStage::resonanceFor (15.0f), 0.5f);
 

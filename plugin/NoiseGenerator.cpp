@@ -204,9 +204,20 @@ void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int n
         if ((keptLeft | keptRight) == 0)
             continue;
 
-        const auto mask = loadPair (reinterpret_cast<const float*> (keptMask.data() + 2 * i));
-        const auto hissOut = hiss.processSampleWhere (loadPair (whiteNoise.data() + 2 * i), mask);
-        const auto e = highpass.processSampleWhere (loadPair (dustLevel.data() + 2 * i), mask);
+        __m128 hissOut, e;
+
+        if ((keptLeft & keptRight) != 0)
+        {
+            hissOut = hiss.processSample (loadPair (whiteNoise.data() + 2 * i));
+            e = highpass.processSample (loadPair (dustLevel.data() + 2 * i));
+        }
+        else
+        {
+            // One channel drops this sample: its filters must stand still.
+            const auto mask = loadPair (reinterpret_cast<const float*> (keptMask.data() + 2 * i));
+            hissOut = hiss.processSampleWhere (loadPair (whiteNoise.data() + 2 * i), mask);
+            e = highpass.processSampleWhere (loadPair (dustLevel.data() + 2 * i), mask);
+        }
 
         const auto h = _mm_mul_pd (_mm_cvtps_pd (hissOut), hundredth);
         __m128d hissPart;

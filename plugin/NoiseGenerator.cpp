@@ -167,64 +167,71 @@ void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int n
 {
     using namespace tarnix::dsp;
 
-    // Two short loops: the dust low-passes over every sample, then the hiss
-    // and dust filters of the kept samples. Each keeps its states in registers.
-    {
-        StereoLinkwitzRiley<true> lowpassA (dustLowpassA);
-        StereoLinkwitzRiley<true> lowpassB (dustLowpassB);
-        const auto ten = _mm_set1_ps (10.0f);
-        const auto twenty = _mm_set1_ps (20.0f);
+    // Four lanes per register and one sample of skew, so that every filter's
+    // recursion overlaps with the others: in step i the dust low-passes take
+    // sample i through the first filter (lanes 0-1) and sample i - 1 through
+    // the second (lanes 2-3); then the hiss low-pass (lanes 0-1) and the dust
+    // high-pass (lanes 2-3) take sample i - 1 to the output.
+    QuadLinkwitzRiley<true, true> dustLowpasses (dustLowpassA, dustLowpassB);
+    QuadLinkwitzRiley<true, false> hissAndDust (hissLowpass, dustHighpass);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto a = lowpassA.processSample (loadPair (whiteNoise.data() + 2 * i));
-            const auto b = lowpassB.processSample (a);
-            const auto tenB = _mm_mul_ps (ten, b);
-            const auto d = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (tenB, tenB), twenty), loadPair (envelopeScale.data() + 2 * i));
-            storePair (dustLevel.data() + 2 * i, d);
-        }
-
-        lowpassA.storeTo (dustLowpassA);
-        lowpassB.storeTo (dustLowpassB);
-    }
-
-    StereoLinkwitzRiley<false> highpass (dustHighpass);
-    StereoLinkwitzRiley<true> hiss (hissLowpass);
     auto* left = noise.getWritePointer (0);
     auto* right = noise.getWritePointer (1);
+    const auto ten = _mm_set1_ps (10.0f);
+    const auto twenty = _mm_set1_ps (20.0f);
     const auto hundredth = _mm_set1_pd (0.01);
     const auto hissGains = _mm_set1_pd (hissGain);
     const auto dustGains = _mm_set1_pd (dustGain);
+    const auto lowLanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+    const auto highLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
+    auto firstStage = _mm_setzero_ps();
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i <= numSamples; ++i)
     {
-        const auto keptLeft = keptMask[(size_t) (2 * i)];
-        const auto keptRight = keptMask[(size_t) (2 * i + 1)];
+        const auto white = i < numSamples ? loadPair (whiteNoise.data() + 2 * i) : _mm_setzero_ps();
+        const auto input = _mm_movelh_ps (white, firstStage);
+
+        if (i == 0)
+            firstStage = dustLowpasses.processSampleWhere (input, lowLanes);
+        else if (i == numSamples)
+            firstStage = dustLowpasses.processSampleWhere (input, highLanes);
+        else
+            firstStage = dustLowpasses.processSample (input);
+
+        if (i == 0)
+            continue;
+
+        const int j = i - 1;
+        const auto keptLeft = keptMask[(size_t) (2 * j)];
+        const auto keptRight = keptMask[(size_t) (2 * j + 1)];
 
         if ((keptLeft | keptRight) == 0)
             continue;
 
-        __m128 hissOut, e;
+        const auto b = _mm_movehl_ps (firstStage, firstStage);
+        const auto tenB = _mm_mul_ps (ten, b);
+        const auto d = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (tenB, tenB), twenty), loadPair (envelopeScale.data() + 2 * j));
+        const auto hissAndDustIn = _mm_movelh_ps (loadPair (whiteNoise.data() + 2 * j), d);
+        __m128 filtered;
 
         if ((keptLeft & keptRight) != 0)
         {
-            hissOut = hiss.processSample (loadPair (whiteNoise.data() + 2 * i));
-            e = highpass.processSample (loadPair (dustLevel.data() + 2 * i));
+            filtered = hissAndDust.processSample (hissAndDustIn);
         }
         else
         {
             // One channel drops this sample: its filters must stand still.
-            const auto mask = loadPair (reinterpret_cast<const float*> (keptMask.data() + 2 * i));
-            hissOut = hiss.processSampleWhere (loadPair (whiteNoise.data() + 2 * i), mask);
-            e = highpass.processSampleWhere (loadPair (dustLevel.data() + 2 * i), mask);
+            const auto kept = loadPair (reinterpret_cast<const float*> (keptMask.data() + 2 * j));
+            filtered = hissAndDust.processSampleWhere (hissAndDustIn, _mm_movelh_ps (kept, kept));
         }
 
-        const auto h = _mm_mul_pd (_mm_cvtps_pd (hissOut), hundredth);
+        const auto e = _mm_movehl_ps (filtered, filtered);
+        const auto h = _mm_mul_pd (_mm_cvtps_pd (filtered), hundredth);
         __m128d hissPart;
 
         if (modulated)
         {
-            const auto m = _mm_add_ps (_mm_cvtpd_ps (h), loadPair (sine.data() + 2 * i));
+            const auto m = _mm_add_ps (_mm_cvtpd_ps (h), loadPair (sine.data() + 2 * j));
             hissPart = _mm_mul_pd (_mm_mul_pd (hissGains, h), _mm_cvtps_pd (m));
         }
         else
@@ -235,14 +242,14 @@ void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int n
         const auto out = _mm_cvtpd_ps (_mm_add_pd (hissPart, _mm_mul_pd (dustGains, _mm_cvtps_pd (e))));
 
         if (keptLeft != 0)
-            left[i] = _mm_cvtss_f32 (out);
+            left[j] = _mm_cvtss_f32 (out);
 
         if (keptRight != 0)
-            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+            right[j] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
     }
 
-    highpass.storeTo (dustHighpass);
-    hiss.storeTo (hissLowpass);
+    dustLowpasses.storeTo (dustLowpassA, dustLowpassB);
+    hissAndDust.storeTo (hissLowpass, dustHighpass);
 }
 #else
 void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)

@@ -9,15 +9,15 @@
 
 namespace
 {
-bool internWindowManagerAtoms()
+::Display* internWindowManagerAtoms()
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        return false;
+        return nullptr;
 
     auto* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
-        return false;
+        return nullptr;
 
     const char* names[] = {
         "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
@@ -31,9 +31,10 @@ bool internWindowManagerAtoms()
 
     // Kept open: when its last client leaves, the server resets and forgets its atoms.
     XSync (display, False);
-    return true;
+    return display;
 }
-
-// Runs before main, so before JUCE connects to the display.
-[[maybe_unused]] const bool atomsInterned = internWindowManagerAtoms();
 } // namespace
+
+// Runs before main, so before JUCE connects to the display. A global, so that
+// the open connection stays reachable.
+::Display* editorTestsAtomKeeper = internWindowManagerAtoms();

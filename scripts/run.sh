@@ -19,20 +19,22 @@ rm -rf "$vst3_dir/Tarnix.vst3" "$lv2_dir/Tarnix.lv2"
 cp -R "$artefacts/VST3/Tarnix.vst3" "$vst3_dir/"
 cp -R "$artefacts/LV2/Tarnix.lv2" "$lv2_dir/"
 install -m 755 "$artefacts/Standalone/Tarnix" "$bin_dir/Tarnix"
+install -m 755 "$build/tools/render/tarnix-render" "$bin_dir/tarnix-render"
 
 echo
 echo "Installed:"
 echo "  VST3        $vst3_dir/Tarnix.vst3"
 echo "  LV2         $lv2_dir/Tarnix.lv2"
 echo "  Standalone  $bin_dir/Tarnix"
+echo "  Renderer    $bin_dir/tarnix-render"
 
-renderer="$build/tools/render/tarnix-render"
-if [ -x "$renderer" ]; then
-  demo="$root/tarnix-demo.wav"
-  echo
-  "$renderer" --force "$demo"
-  echo "Rendered demo: $demo"
-fi
+# The main job: the built-in demo through the plug-in's own processor.
+demo="$root/tarnix-demo.wav"
+echo
+"$build/tools/render/tarnix-render" --demo "$demo" --force
+echo
+echo "Rendered demo: $demo"
+echo "Render your own files with: tarnix-render IN OUT [--set NAME=VALUE ...]  (tarnix-render --help)"
 
 # With a display, open the standalone app as well (TARNIX_NO_STANDALONE=1 skips it).
 if [ -n "${DISPLAY:-}" ] && [ -z "${TARNIX_NO_STANDALONE:-}" ]; then

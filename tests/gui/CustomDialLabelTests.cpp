@@ -184,7 +184,7 @@ TEST (CustomDialLabel, FontHeightFollowsTheLabelWidth)
     for (const auto& c : cases)
     {
         label.setSize (c.width, c.height);
-        const auto font = CustomDialLabel::getLabelFont (label);
+        const auto font = CustomDialLabel::fontForLabel (label);
         EXPECT_FLOAT_EQ (font.getHeight(), c.fontHeight) << c.width << " x " << c.height;
         EXPECT_TRUE (font.isBold());
         EXPECT_EQ (font.getTypefaceName(), "Helvetica");

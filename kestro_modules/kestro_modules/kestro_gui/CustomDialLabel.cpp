@@ -14,7 +14,7 @@ juce::String CustomDialLabel::getDisplayText (const juce::Label& label)
     return slider->getName();
 }
 
-juce::Font CustomDialLabel::getLabelFont (const juce::Label& label)
+juce::Font CustomDialLabel::fontForLabel (const juce::Label& label)
 {
     // The height follows the width so the text scales with the control.
     return juce::Font ("Helvetica", (float) ((double) label.getWidth() * 0.12), juce::Font::bold);
@@ -42,7 +42,7 @@ void CustomDialLabel::drawLabel (juce::Graphics& g, juce::Label& label)
     else
     {
         const auto alpha = getAlphaFactor (label);
-        const auto font = getLabelFont (label);
+        const auto font = fontForLabel (label);
 
         g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
         g.setFont (font);

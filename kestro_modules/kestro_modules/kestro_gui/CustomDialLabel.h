@@ -19,7 +19,7 @@ public:
     static juce::String getDisplayText (const juce::Label& label);
 
     // The font drawLabel uses: "Helvetica" bold, its height following the label's width.
-    static juce::Font getLabelFont (const juce::Label& label);
+    static juce::Font fontForLabel (const juce::Label& label);
 
     // Text and outline alpha scale: 1 for an enabled label, 0.5 for a disabled one.
     static float getAlphaFactor (const juce::Label& label);

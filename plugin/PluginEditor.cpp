@@ -233,14 +233,11 @@ std::vector<juce::Image> prefetchImages (std::vector<Resource> resources)
 
     std::atomic<size_t> next { 0 };
 
+    // The helper thread only decodes: the image cache is left to this thread.
     auto decodeMissing = [&]
     {
         for (auto n = next++; n < missing.size(); n = next++)
-        {
-            const auto i = missing[n];
-            images[i] = decodeImage (resources[i]);
-            juce::ImageCache::addImageToCache (images[i], cacheKeyOf (resources[i].data));
-        }
+            images[missing[n]] = decodeImage (resources[missing[n]]);
     };
 
     if (missing.size() > 1 && juce::SystemStats::getNumCpus() > 1)
@@ -253,6 +250,9 @@ std::vector<juce::Image> prefetchImages (std::vector<Resource> resources)
     {
         decodeMissing();
     }
+
+    for (auto i : missing)
+        juce::ImageCache::addImageToCache (images[i], cacheKeyOf (resources[i].data));
 
     return images;
 }

@@ -65,6 +65,10 @@ target_compile_definitions(Tarnix
 
 file(GLOB TARNIX_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.png)
 juce_add_binary_data(TarnixBinaryData NAMESPACE BinaryData HEADER_NAME BinaryData.h SOURCES ${TARNIX_RESOURCES})
+# JUCE regenerates the embedded data only when the list of files changes;
+# redrawn images must be embedded again too.
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TarnixBinaryData/JuceLibraryCode/BinaryData1.cpp
+    APPEND DEPENDS ${TARNIX_RESOURCES})
 
 target_link_libraries(Tarnix
     PRIVATE

@@ -29,17 +29,22 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
         auto* right = buffer.getWritePointer (1, start);
         tarnix::dsp::StereoTptBandpass bandpass (filter);
 
-        for (int i = 0; i < numSamples; ++i)
-            tarnix::dsp::storePair (band + 2 * i, bandpass.processSample (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f)));
-
-        bandpass.storeTo (filter);
-
-        for (int i = 0; i < numSamples; ++i)
+        // The filter of sample i and the saturation of sample i - 1 share an
+        // iteration, so the arctangents run while the filter's recursion waits.
+        for (int i = 0; i <= numSamples; ++i)
         {
-            left[i] = shape (left[i], band[2 * i], driveGain, wet, dry, makeUp);
-            right[i] = shape (right[i], band[2 * i + 1], driveGain, wet, dry, makeUp);
+            if (i < numSamples)
+                tarnix::dsp::storePair (band + 2 * i, bandpass.processSample (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f)));
+
+            if (i > 0)
+            {
+                const int j = i - 1;
+                left[j] = shape (left[j], band[2 * j], driveGain, wet, dry, makeUp);
+                right[j] = shape (right[j], band[2 * j + 1], driveGain, wet, dry, makeUp);
+            }
         }
 
+        bandpass.storeTo (filter);
         return;
     }
 #endif

@@ -179,8 +179,9 @@ public:
 
     void advance() noexcept { phaseAdvance(); }
 
-    // What processSample adds to its input.
-    float nextSine() noexcept { return std::sin (phaseAdvance() - juce::MathConstants<float>::pi); }
+    // The argument of the sine that processSample adds to its input; the sine
+    // itself can be taken later, where it costs less.
+    float nextSineArgument() noexcept { return phaseAdvance() - juce::MathConstants<float>::pi; }
 
     float processSample (float input) noexcept
     {

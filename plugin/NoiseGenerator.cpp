@@ -7,7 +7,7 @@ void NoiseGenerator::prepare (double newSampleRate, int maxBlockSize)
     sampleRate = newSampleRate;
     const auto size = (size_t) juce::jmax (0, maxBlockSize) * (size_t) tarnix::dsp::maxChannels;
 
-    for (auto* scratch : { &whiteNoise, &envelopeScale, &dustLevel, &sine })
+    for (auto* scratch : { &whiteNoise, &envelopeScale, &dustLevel, &sineArgument })
         scratch->assign (size, 0.0f);
 
     keptMask.assign (size, 0);
@@ -84,7 +84,7 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, const Settings& 
                 oscillator.advance();
 
                 if (modulated)
-                    sine[index] = oscillator.nextSine();
+                    sineArgument[index] = oscillator.nextSineArgument();
             }
         }
     }
@@ -115,7 +115,7 @@ void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int n
         const auto* white = whiteNoise.data() + ch;
         const auto* scale = envelopeScale.data() + ch;
         const auto* kept = keptMask.data() + ch;
-        const auto* sines = sine.data() + ch;
+        const auto* sineArguments = sineArgument.data() + ch;
         auto* dust = dustLevel.data() + ch;
 
         // Two short loops keep every filter state in registers.
@@ -146,7 +146,7 @@ void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int n
 
             if (modulated)
             {
-                const auto m = (float) h + sines[i * stride];
+                const auto m = (float) h + std::sin (sineArguments[i * stride]);
                 out[i] = (float) (hissGain * h * (double) m + dustGain * (double) e);
             }
             else
@@ -231,7 +231,9 @@ void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int n
 
         if (modulated)
         {
-            const auto m = _mm_add_ps (_mm_cvtpd_ps (h), loadPair (sine.data() + 2 * j));
+            // The sines are taken here, where they overlap the filters' recursions.
+            const auto sines = _mm_setr_ps (std::sin (sineArgument[(size_t) (2 * j)]), std::sin (sineArgument[(size_t) (2 * j + 1)]), 0.0f, 0.0f);
+            const auto m = _mm_add_ps (_mm_cvtpd_ps (h), sines);
             hissPart = _mm_mul_pd (_mm_mul_pd (hissGains, h), _mm_cvtps_pd (m));
         }
         else

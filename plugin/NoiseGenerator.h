@@ -42,8 +42,8 @@ private:
 
     // Scratch for one block, two values per sample index (both channels):
     // the white noise, the envelope's scale, the dust level, whether the
-    // envelope kept the sample (all bits set) and the modulating sine.
-    std::vector<float> whiteNoise, envelopeScale, dustLevel, sine;
+    // envelope kept the sample (all bits set) and the modulating sine's argument.
+    std::vector<float> whiteNoise, envelopeScale, dustLevel, sineArgument;
     std::vector<int32_t> keptMask;
 
     tarnix::dsp::LinkwitzRiley<true> dustLowpassA;

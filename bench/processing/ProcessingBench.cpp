@@ -89,23 +89,25 @@ void baseline (benchmark::State& state)
     setCounters (state, s.blockSize, s.sampleRate);
 }
 
-void arguments (benchmark::internal::Benchmark* b)
+// Each setting runs the product and the baseline back to back, so that both
+// see the same machine even when its load drifts during a long run.
+void registerSideBySide()
 {
-    b->ArgNames ({ "rate", "ch", "block", "movement" });
     for (const int rate : { 44100, 48000, 96000 })
         for (const int channels : { 1, 2 })
             for (const int block : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
                 for (const int movement : { 0, 5 })
-                    b->Args ({ rate, channels, block, movement });
+                    for (auto [name, function] : { std::pair { "product", &product }, std::pair { "baseline", &baseline } })
+                        benchmark::RegisterBenchmark (name, function)
+                            ->ArgNames ({ "rate", "ch", "block", "movement" })
+                            ->Args ({ rate, channels, block, movement });
 }
 } // namespace
-
-BENCHMARK (product)->Apply (arguments);
-BENCHMARK (baseline)->Apply (arguments);
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    registerSideBySide();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -54,12 +54,16 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
         auto* samples = buffer.getWritePointer (ch, start);
         auto bandpass = filter.loadChannel (ch);
 
-        for (int i = 0; i < numSamples; ++i)
-            band[i] = bandpass.processSample (samples[i]);
+        // As in stereo: the saturation of sample i - 1 overlaps the filter of sample i.
+        for (int i = 0; i <= numSamples; ++i)
+        {
+            if (i < numSamples)
+                band[i] = bandpass.processSample (samples[i]);
+
+            if (i > 0)
+                samples[i - 1] = shape (samples[i - 1], band[i - 1], driveGain, wet, dry, makeUp);
+        }
 
         filter.storeChannel (ch, bandpass);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = shape (samples[i], band[i], driveGain, wet, dry, makeUp);
     }
 }

@@ -253,6 +253,7 @@ void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int n
     dustLowpasses.storeTo (dustLowpassA, dustLowpassB);
     hissAndDust.storeTo (hissLowpass, dustHighpass);
 }
+
 #else
 void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
 {

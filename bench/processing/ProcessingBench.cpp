@@ -56,11 +56,15 @@ void product (benchmark::State& state)
     processor.setRateAndBufferSizeDetails (s.sampleRate, s.blockSize);
     processor.prepareToPlay (s.sampleRate, s.blockSize);
 
-    auto buffer = makeInput (s.numChannels, s.blockSize, s.sampleRate);
+    const auto input = makeInput (s.numChannels, s.blockSize, s.sampleRate);
+    auto buffer = input;
     juce::MidiBuffer midi;
 
+    // Every block starts from the same input: the cost of atan depends on the
+    // values, so processing the output again would drift the measurement.
     for (auto _ : state)
     {
+        buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
@@ -77,11 +81,13 @@ void baseline (benchmark::State& state)
     chain.setSettings (settings);
     chain.prepare (s.sampleRate, s.blockSize, s.numChannels);
 
-    auto buffer = makeInput (s.numChannels, s.blockSize, s.sampleRate);
+    const auto input = makeInput (s.numChannels, s.blockSize, s.sampleRate);
+    auto buffer = input;
 
     for (auto _ : state)
     {
         juce::ScopedNoDenormals noDenormals;
+        buffer.makeCopyOf (input, true);
         chain.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }

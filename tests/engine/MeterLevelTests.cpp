@@ -70,6 +70,7 @@ TEST (MeterLevel, AudioAndEditorThreadsShareItWithoutLocks)
 {
     MeterLevel meter (-60.0);
     meter.reset (44100.0, 0.5);
+    meter.measureBlock (64, 0.5); // past the -60 that marks "no audio yet"
     std::atomic<bool> running { true };
     std::atomic<int> badReadings { 0 };
 

@@ -23,7 +23,7 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
 #if TARNIX_STEREO_LANES
     // Stereo runs both channels' filters in one register: the filter's
     // recursion, not the arithmetic, sets the pace here.
-    if (numChannels == 2)
+    if (numChannels == 2 && ! portableOnly)
     {
         auto* left = buffer.getWritePointer (0, start);
         auto* right = buffer.getWritePointer (1, start);

@@ -28,6 +28,10 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float age) noexcept;
 
+    // Keeps to the plain per-channel path that builds without SSE take, so
+    // tests can hold both paths to the same samples.
+    void usePortablePath (bool shouldUse) noexcept { portableOnly = shouldUse; }
+
 private:
     // The saturated band crossfaded with the rest of the signal.
     static float shape (float x, float band, float driveGain, double wet, double dry, double makeUp) noexcept
@@ -42,6 +46,7 @@ private:
     void processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numSamples, float driveGain, double wet, double dry, double makeUp) noexcept;
 
     tarnix::dsp::TptBandpass filter;
+    bool portableOnly = false;
 
     // The band of each sample of a chunk (both channels interleaved), so that
     // the filter's recursion runs in a loop without calls to atan.

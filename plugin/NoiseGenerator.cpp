@@ -95,7 +95,7 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, const Settings& 
     dustEnvelope.increment = envIncrement;
 
 #if TARNIX_STEREO_LANES
-    if (numChannels == 2)
+    if (numChannels == 2 && ! portableOnly)
     {
         generateStereoLanes (noise, numSamples, hissGain, dustGain, modulated);
         return;

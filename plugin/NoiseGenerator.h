@@ -33,12 +33,17 @@ public:
     // envelope drops keep whatever the buffer held.
     void generate (juce::AudioBuffer<float>& noise, const Settings& settings);
 
+    // Keeps to the plain per-channel path that builds without SSE take, so
+    // tests can hold both paths to the same samples.
+    void usePortablePath (bool shouldUse) noexcept { portableOnly = shouldUse; }
+
 private:
     void generateEachChannel (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated);
     void generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated);
 
     double sampleRate = 44100.0;
     float restartIncrement = 0.0f;
+    bool portableOnly = false;
 
     // Scratch for one block, two values per sample index (both channels):
     // the white noise, the envelope's scale, the dust level, whether the

@@ -168,3 +168,38 @@ TEST (AgeStage, HalfAgeIsTheEvenMixOfRestAndSaturatedBand)
         ASSERT_NEAR (buffer.getSample (0, i), expected, 1.0e-5) << i;
     }
 }
+
+TEST (StereoLanes, GiveTheSamplesOfThePortablePath)
+{
+    // Builds without SSE run each channel on its own; both must agree to the bit.
+    NoiseGenerator lanes, portable;
+    AgeStage ageLanes, agePortable;
+    portable.usePortablePath (true);
+    agePortable.usePortablePath (true);
+
+    for (auto* g : { &lanes, &portable })
+        g->prepare (44100.0, 700);
+    for (auto* a : { &ageLanes, &agePortable })
+    {
+        a->prepare (44100.0, 300); // smaller than the blocks: several chunks each
+        a->setResonance (AgeStage::resonanceFor (21.0f));
+    }
+
+    juce::AudioBuffer<float> noiseA (2, 700), noiseB (2, 700);
+    noiseA.clear();
+    noiseB.clear();
+
+    for (int block = 0; block < 30; ++block)
+    {
+        const NoiseGenerator::Settings settings { -4.0f, 12.0f, block < 15 ? 0.0f : 7.5f };
+        lanes.generate (noiseA, settings);
+        portable.generate (noiseB, settings);
+        ASSERT_TRUE (bitIdentical (noiseA, noiseB)) << "noise, block " << block;
+
+        auto a = makeTestSignal (2, 700, 44100.0, 3.0f);
+        auto b = makeTestSignal (2, 700, 44100.0, 3.0f);
+        ageLanes.process (a, 2, 700, 21.0f);
+        agePortable.process (b, 2, 700, 21.0f);
+        ASSERT_TRUE (bitIdentical (a, b)) << "age, block " << block;
+    }
+}

@@ -193,3 +193,40 @@ TEST_P (HostedPlugin, ProcessesLikeTheProcessorRunDirectly)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));
+
+// What hosts and validators put a plug-in through: new rates and block sizes,
+// empty and one-sample blocks, silence, an editor made and dropped.
+TEST_P (HostedPlugin, SurvivesRateChangesOddBlocksAndEditors)
+{
+    auto plugin = host().load (GetParam());
+    ASSERT_NE (plugin, nullptr);
+    juce::MidiBuffer midi;
+
+    for (const auto& [rate, block] : { std::pair { 44100.0, 512 }, std::pair { 96000.0, 64 }, std::pair { 22050.0, 1024 } })
+    {
+        plugin->setPlayConfigDetails (2, 2, rate, block);
+        plugin->prepareToPlay (rate, block);
+
+        for (const int length : { block, 0, 1, block / 2, block })
+        {
+            auto buffer = makeTestSignal (2, juce::jmax (1, length), rate, 0.5f);
+            buffer.setSize (2, length, true);
+            plugin->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << rate << " Hz, block " << length;
+        }
+
+        plugin->releaseResources();
+    }
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1.5, 0.01);
+        plugin->editorBeingDeleted (editor.get());
+    }
+}

@@ -40,19 +40,25 @@ enum Marker : uint8_t
 class Walker
 {
 public:
-    Walker (const uint8_t* data, size_t size) : position (data), end (data + size) {}
+    Walker (const uint8_t* data, size_t size) : begin (data), position (data), end (data + size) {}
 
+    // Steps are bounded by maxElements, and each reads at most a name's bytes,
+    // so even a refused walk is short.
     bool walkState()
     {
-        const auto* type = position;
-
         if (! walkName())
             return false;
 
-        if (std::strcmp (reinterpret_cast<const char*> (type), stateType) != 0)
+        if (std::strcmp (reinterpret_cast<const char*> (begin), stateType) != 0)
             return refuse ("not a Tarnix parameter tree");
 
-        return walkTreeBody (1);
+        if (! walkTreeBody (1))
+            return false;
+
+        if ((size_t) (position - begin) > maxTreeBytes)
+            return refuse ("a tree larger than " + juce::String ((int) (maxTreeBytes >> 20)) + " MB");
+
+        return true;
     }
 
     juce::String refusal;
@@ -219,19 +225,46 @@ private:
         return true;
     }
 
+    const uint8_t* begin;
     const uint8_t* position;
     const uint8_t* end;
     int elements = 0;
+};
+
+// Compares what is written to it with the bytes a tree was read from, so a
+// large state is checked without a second copy of it.
+class ComparingStream : public juce::OutputStream
+{
+public:
+    ComparingStream (const void* data, size_t size) : original (static_cast<const char*> (data)), originalSize (size) {}
+
+    bool matches() const noexcept { return same; }
+
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return (juce::int64) position; }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        same = same && numBytes <= originalSize - position && std::memcmp (data, original + position, numBytes) == 0;
+        position = same ? position + numBytes : originalSize;
+        return true;
+    }
+
+private:
+    const char* original;
+    size_t originalSize;
+    size_t position = 0;
+    bool same = true;
 };
 
 // JUCE reads almost any bytes as some tree; a tree counts only when writing it
 // back gives the bytes it came from.
 bool writesBackTheSameBytes (const juce::ValueTree& tree, const void* data, size_t numBytes)
 {
-    juce::MemoryOutputStream rewritten;
-    tree.writeToStream (rewritten);
-
-    return rewritten.getDataSize() <= numBytes && std::memcmp (rewritten.getData(), data, rewritten.getDataSize()) == 0;
+    ComparingStream comparison (data, numBytes);
+    tree.writeToStream (comparison);
+    return comparison.matches();
 }
 
 // A parameter takes its "value" as a float (AudioProcessorValueTreeState

@@ -18,6 +18,10 @@ constexpr int maxNesting = 64;
 // the limit bounds the work a state can ask for, whatever its size.
 constexpr int maxElements = 4096;
 
+// The largest tree, in bytes (padding after it is not counted). Tarnix
+// writes under 1 KB; JUCE copies a tree two or three times while reading it.
+constexpr size_t maxTreeBytes = 1024 * 1024;
+
 // The longest tree type or property name, in bytes. Names become pooled
 // identifiers that live as long as the process.
 constexpr int maxNameBytes = 256;

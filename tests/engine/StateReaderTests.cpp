@@ -57,8 +57,6 @@ TEST (StateReader, AcceptsWhatTarnixWritesAsJuceReadsIt)
         { "no Variables child", serialise (withoutSize) },
         { "values of every type", serialise (everyType) },
         { "zero padding after the tree", padded },
-        { "nested 64 levels", makeStateNestedTo (tarnix::state::maxNesting) },
-        { "4096 elements", makeStateWithElements (tarnix::state::maxElements) },
     };
 
     for (const auto& [name, block] : cases)
@@ -69,6 +67,63 @@ TEST (StateReader, AcceptsWhatTarnixWritesAsJuceReadsIt)
         EXPECT_TRUE (reading.refusal.isEmpty());
         EXPECT_TRUE (reading.tree.isEquivalentTo (juce::ValueTree::readFromData (block.getData(), block.getSize())));
     }
+}
+
+namespace
+{
+// A real state with one more property, whose name has `nameBytes` bytes and
+// whose binary value brings the whole to `totalBytes`.
+juce::MemoryBlock makeStateWithExtra (int nameBytes, size_t totalBytes)
+{
+    const auto real = makeRealState();
+    auto tree = juce::ValueTree::readFromData (real.getData(), real.getSize());
+    const juce::Identifier name (juce::String::repeatedString ("n", nameBytes));
+
+    // The value's own size field grows with it by a few bytes: start a little
+    // short and step up.
+    tree.setProperty (name, juce::MemoryBlock(), nullptr);
+    const auto overhead = serialise (tree).getSize();
+
+    for (size_t payload = totalBytes > overhead + 8 ? totalBytes - overhead - 8 : 0;; ++payload)
+    {
+        tree.setProperty (name, juce::MemoryBlock (payload, true), nullptr);
+        auto block = serialise (tree);
+
+        if (block.getSize() >= totalBytes)
+            return block;
+    }
+}
+} // namespace
+
+TEST (StateReader, EachLimitAcceptsItsValueAndRefusesOneMore)
+{
+    using namespace tarnix::state;
+    const size_t small = 2000;
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock atLimit, beyond;
+        const char* refusal;
+    } cases[] = {
+        { "nesting", makeStateNestedTo (maxNesting), makeStateNestedTo (maxNesting + 1), "nested deeper than 64 levels" },
+        { "elements", makeStateWithElements (maxElements), makeStateWithElements (maxElements + 1), "more than 4096" },
+        { "name bytes", makeStateWithExtra (maxNameBytes, small), makeStateWithExtra (maxNameBytes + 1, small), "name longer than 256 bytes" },
+        { "tree bytes", makeStateWithExtra (1, maxTreeBytes), makeStateWithExtra (1, maxTreeBytes + 1), "larger than 1 MB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto accepted = read (c.atLimit);
+        EXPECT_TRUE (accepted.isAccepted()) << accepted.refusal;
+
+        const auto refused = read (c.beyond);
+        EXPECT_FALSE (refused.isAccepted());
+        EXPECT_TRUE (refused.refusal.contains (c.refusal)) << refused.refusal;
+    }
+
+    EXPECT_EQ (makeStateWithExtra (1, maxTreeBytes).getSize(), maxTreeBytes);
 }
 
 TEST (StateReader, RefusesEachCraftedStateWithItsReason)

@@ -57,7 +57,7 @@ public:
 
     KestroParameters::Params parameterMap;
     juce::AudioProcessorValueTreeState treeState;
-    juce::ValueTree variableTree; // written only under stateLock once saves may run
+    juce::ValueTree variableTree; // changed only under stateLock (storeWindowSize, setStateInformation)
     std::atomic<float> windowWidth { 0.0f };
     std::atomic<float> windowHeight { 0.0f };
 

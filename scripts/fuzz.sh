@@ -5,21 +5,15 @@
 # (copy it to tests/fuzz/found/ once understood). The kept inputs in tests/fuzz are
 # read, never written. Exits non-zero when something is found.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
 seconds="${1:-60}"
+
+"$here/install-deps.sh" --sanitizers
+source "$here/sanitizer-env.sh"
 build="${2:-$root/build-asan}"
 fuzz="$root/tests/fuzz"
 
-"$root/scripts/install-deps.sh" --sanitizers
-source "$root/scripts/sanitizer-env.sh"
-
-if [ ! -x "$build/tests/fuzz/tarnix_state_fuzzer" ]; then
-  generator=()
-  if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
-    -DTARNIX_BUILD_BENCHMARKS=OFF -DTARNIX_SANITIZE=address,undefined -DTARNIX_FUZZ=ON
-fi
+[ -f "$build/CMakeCache.txt" ] || configure_sanitized asan "$build"
 cmake --build "$build" --parallel "${TARNIX_JOBS:-2}" --target tarnix_state_fuzzer
 
 kept=()

@@ -72,7 +72,8 @@ juce::AudioBuffer<float> makeInput()
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // Processors need JUCE's message manager; it lives as long as the fuzzer.
-    new juce::ScopedJuceInitialiser_GUI();
+    static juce::ScopedJuceInitialiser_GUI* juceLifetime = nullptr;
+    juceLifetime = new juce::ScopedJuceInitialiser_GUI();
     return 0;
 }
 

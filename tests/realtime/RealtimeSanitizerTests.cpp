@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 // RealtimeSanitizer's runtime: between enter and exit, any allocation, lock or
 // blocking system call on this thread is reported and ends the program.
 extern "C" void __rtsan_realtime_enter();
@@ -73,6 +75,19 @@ TEST (RealtimeSanitizer, ProcessBlockMakesNoUnsafeCall)
             }
         }
     }
+}
+
+// The runtime is live: without it the test above would pass whatever
+// processBlock did.
+TEST (RealtimeSanitizer, ReportsAnAllocationInTheAudioPath)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    void* (*volatile allocate) (size_t) = std::malloc;
+
+    EXPECT_DEATH ({
+        ScopedRealtime realtime;
+        std::free (allocate (64));
+    }, "malloc");
 }
 
 // JUCE's own: announcing a parameter change takes the parameter's listener

@@ -41,8 +41,11 @@ juce::MemoryBlock stateFor (const Seed& seed)
     variables.setProperty ("height", seed.height, nullptr);
 
     juce::MemoryBlock withSize;
-    juce::MemoryOutputStream stream (withSize, false);
-    tree.writeToStream (stream);
+    {
+        // The stream trims the block to what was written when it goes.
+        juce::MemoryOutputStream stream (withSize, false);
+        tree.writeToStream (stream);
+    }
     return withSize;
 }
 } // namespace

@@ -38,6 +38,8 @@ target_sources(Tarnix PRIVATE
     plugin/PluginProcessor.cpp
     plugin/NoiseGenerator.cpp
     plugin/AgeStage.cpp
+    plugin/FactoryPresets.cpp
+    plugin/FactoryPresetState.cpp
     plugin/PluginEditor.cpp
     plugin/Header.cpp)
 

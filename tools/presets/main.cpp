@@ -26,7 +26,7 @@ juce::Result writeVst3Presets (const juce::File& dir)
     {
         const auto file = dir.getChildFile (juce::File::createLegalFileName (preset.name) + ".vstpreset");
 
-        if (auto written = tarnix::presets::writeVst3PresetFile (file, tarnix::presets::factoryPresetState (preset), preset.name); written.failed())
+        if (auto written = tarnix::presets::writeVst3PresetFile (file, tarnix::presets::factoryPresetState (preset)); written.failed())
             return written;
     }
 

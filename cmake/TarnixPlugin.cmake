@@ -36,6 +36,7 @@ target_sources(Tarnix PRIVATE
     plugin/Globals.cpp
     plugin/Parameters.cpp
     plugin/PluginProcessor.cpp
+    plugin/SavedStateReader.cpp
     plugin/NoiseGenerator.cpp
     plugin/AgeStage.cpp
     plugin/FactoryPresets.cpp

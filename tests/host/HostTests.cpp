@@ -164,7 +164,7 @@ TEST_P (HostedPlugin, AnnouncedMaximumDoesNotChangeTheRender)
         plugin->setPlayConfigDetails (2, 2, 48000.0, announced[r]);
         plugin->prepareToPlay (48000.0, announced[r]);
 
-        renders[r] = makeTestSignal (2, 48000, 48000.0, 0.5f);
+        renders[r] = makeTestSignal (2, 256 * 188, 48000.0, 0.5f);
         juce::MidiBuffer midi;
         for (int start = 0; start < renders[r].getNumSamples(); start += 256)
         {
@@ -175,7 +175,7 @@ TEST_P (HostedPlugin, AnnouncedMaximumDoesNotChangeTheRender)
     }
 
     for (int ch = 0; ch < 2; ++ch)
-        ASSERT_EQ (std::memcmp (renders[0].getReadPointer (ch), renders[1].getReadPointer (ch), sizeof (float) * 48000), 0) << GetParam() << " channel " << ch;
+        ASSERT_EQ (std::memcmp (renders[0].getReadPointer (ch), renders[1].getReadPointer (ch), sizeof (float) * 256 * 188), 0) << GetParam() << " channel " << ch;
 }
 
 // The noise plays on over silence, so the tail is infinite where a format can

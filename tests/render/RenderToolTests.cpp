@@ -305,3 +305,25 @@ TEST (RenderTool, RendersTheBuiltInDemoWithoutInput)
     EXPECT_EQ (shell.getExitCode(), 0u);
     EXPECT_TRUE (dir.file ("tarnix-demo.wav").existsAsFile());
 }
+
+// Each of these once hung, crashed or silenced the renderer through the
+// processor's state loading.
+TEST (RenderTool, CraftedStatesAreRefusedWithOneLine)
+{
+    TempDir dir;
+    writeAudio (dir.file ("in.wav"), makeTestSignal (2, 441, 44100.0), 44100.0);
+    const auto crafted = juce::File (TARNIX_CRAFTED_DIR).findChildFiles (juce::File::findFiles, false, "*.state");
+    ASSERT_FALSE (crafted.isEmpty());
+
+    for (const auto& file : crafted)
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto run = runTool ({ dir.path ("in.wav"), dir.path ("out.wav"), "--state", file.getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.startsWith ("tarnix-render: error: cannot read state ")) << run.output;
+        EXPECT_TRUE (run.output.contains ("not a Tarnix state file (")) << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << "more than one line: " << run.output;
+        EXPECT_FALSE (dir.file ("out.wav").exists());
+    }
+}

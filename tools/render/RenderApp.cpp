@@ -9,6 +9,7 @@
 #include "RenderOptions.h"
 
 #include "PluginProcessor.h"
+#include "SavedStateReader.h"
 
 #include <optional>
 
@@ -111,16 +112,9 @@ std::optional<Failure> readStateFile (const juce::String& shownPath, const juce:
     data.reset();
     stream.readIntoMemoryBlock (data);
 
-    // A state is exactly one parameter tree in the framework's binary format.
-    const auto tree = juce::ValueTree::readFromData (data.getData(), data.getSize());
-    juce::MemoryOutputStream rewritten;
-
-    if (tree.isValid())
-        tree.writeToStream (rewritten);
-
-    if (! tree.hasType ("PARAMETERS") || rewritten.getDataSize() > data.getSize()
-        || std::memcmp (rewritten.getData(), data.getData(), rewritten.getDataSize()) != 0)
-        return Failure { cannotRead + "not a Tarnix state file (as written by --save-state)" };
+    // The processor's own reader: a state it refuses would change nothing.
+    if (const auto reading = tarnix::state::readSavedState (data.getData(), data.getSize()); ! reading.isAccepted())
+        return Failure { cannotRead + "not a Tarnix state file (" + reading.refusal + ")" };
 
     return std::nullopt;
 }

@@ -45,6 +45,12 @@ TEST (RenderOptions, ReadsEveryOption)
 
     ASSERT_TRUE (render::parseArguments ({ "--block", "nonsense", "--help" }, o).wasOk());
     EXPECT_EQ (o.action, render::Action::help);
+
+    ASSERT_TRUE (render::parseArguments ({ "in.wav", "out.wav", "--preset", " dusty LP " }, o).wasOk());
+    EXPECT_EQ (o.presetName, " dusty LP ");
+
+    ASSERT_TRUE (render::parseArguments ({ "--list-presets" }, o).wasOk());
+    EXPECT_EQ (o.action, render::Action::listPresets);
 }
 
 TEST (RenderOptions, RefusesMistakesWithAReason)
@@ -63,6 +69,10 @@ TEST (RenderOptions, RefusesMistakesWithAReason)
         { { "--state", "a", "--state", "b" }, "--state is given twice" },
         { { "--frobnicate" }, "unknown option \"--frobnicate\"" },
         { { "--force=yes" }, "--force takes no value" },
+        { { "--preset" }, "--preset needs a preset name" },
+        { { "--preset", "Dusty" }, "unknown preset \"Dusty\" (see tarnix-render --list-presets): Just a Little Age, Dusty LP, " },
+        { { "--preset", "Dusty LP", "--preset=Clean Crackle" }, "--preset is given twice" },
+        { { "--list-presets=all" }, "--list-presets takes no value" },
     };
 
     for (const auto& [args, message] : cases)

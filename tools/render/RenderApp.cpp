@@ -4,6 +4,7 @@
 #include "AudioFiles.h"
 #include "DemoSignal.h"
 #include "ParameterSettings.h"
+#include "PresetList.h"
 #include "RenderEngine.h"
 #include "RenderOptions.h"
 
@@ -211,6 +212,9 @@ std::optional<Failure> renderFiles (const Options& options, Console& console)
     // the parameter changes on top.
     auto processor = std::make_unique<KestrotarnixAudioProcessor>();
 
+    if (options.presetName.isNotEmpty())
+        applyFactoryPreset (*processor, options.presetName);
+
     if (stateIn.getSize() > 0)
         processor->setStateInformation (stateIn.getData(), (int) stateIn.getSize());
 
@@ -371,6 +375,10 @@ int runRenderer (const juce::StringArray& args, Console& console)
             console.out (parameterTable (processor));
             return exitSuccess;
         }
+
+        case Action::listPresets:
+            console.out (presetList());
+            return exitSuccess;
 
         case Action::render:
             break;

@@ -22,7 +22,8 @@ enum class Action
     render,
     help,
     version,
-    listParameters
+    listParameters,
+    listPresets
 };
 
 struct Options
@@ -31,6 +32,7 @@ struct Options
     juce::String inputPath;  // empty: render the built-in demo
     juce::String outputPath; // never empty after a successful parse of a render
     std::vector<ParameterAssignment> assignments;
+    juce::String presetName; // a factory preset, checked against the table
     juce::String stateInPath;
     juce::String stateOutPath;
     int blockSize = defaultBlockSize;

@@ -41,6 +41,7 @@ target_sources(Tarnix PRIVATE
     plugin/AgeStage.cpp
     plugin/FactoryPresets.cpp
     plugin/FactoryPresetState.cpp
+    plugin/EmbeddedImages.cpp
     plugin/PluginEditor.cpp
     plugin/Header.cpp)
 

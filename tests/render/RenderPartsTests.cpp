@@ -164,6 +164,44 @@ TEST (RenderParameters, AssignmentsReachTheProcessorAndShowInTheSummary)
     EXPECT_TRUE (result.getErrorMessage().contains ("out of range for Age (driveID)")) << result.getErrorMessage();
 }
 
+TEST (RenderParameters, TheListingShowsEveryParameterWithUnitsDefaultsAndPurpose)
+{
+    KestrotarnixAudioProcessor processor;
+    const auto lines = juce::StringArray::fromLines (render::parameterTable (processor));
+
+    // Columns are padded with at least two spaces; texts hold single ones.
+    auto columns = [] (const juce::String& line)
+    {
+        juce::StringArray cells;
+        for (auto rest = line.trimEnd(); rest.isNotEmpty();)
+        {
+            const auto gap = rest.indexOf ("  ");
+            cells.add (gap < 0 ? rest : rest.substring (0, gap));
+            rest = gap < 0 ? juce::String() : rest.substring (gap).trimStart();
+        }
+        return cells;
+    };
+
+    const juce::StringArray expected[] = {
+        { "ID", "Name", "Range", "Default", "What it does" },
+        { "inputID", "Input", "-20 to 20 dB", "0.00 dB", "level into the effect" },
+        { "outputID", "Output", "-20 to 20 dB", "0.00 dB", "level after the effect" },
+        { "driveID", "Age", "0 to 30", "30.00", "mid-range saturation around 600 Hz" },
+        { "hissVolumeID", "Hiss Volume", "-30 to 30 dB", "0.00 dB", "tape hiss level" },
+        { "dustVolumeID", "Dust Volume", "-30 to 30 dB", "0.00 dB", "vinyl dust (crackle) level" },
+        { "vinylLFOID", "Movement", "0 to 10", "0.00", "random movement of the hiss" },
+        { "sourceModeID", "Track", "on/off", "On", "on: noise over the input; off: noise only" },
+        { "modeID", "Mono", "on/off", "Off", "on: both channels carry the second one" },
+        { "safeClipID", "Clip", "on/off", "On", "clip peaks at 0.97 (-0.26 dBFS)" },
+    };
+
+    ASSERT_GT (lines.size(), (int) std::size (expected));
+    for (int i = 0; i < (int) std::size (expected); ++i)
+        EXPECT_EQ (columns (lines[i]), expected[i]) << lines[i];
+
+    EXPECT_TRUE (lines[(int) std::size (expected)].isEmpty());
+}
+
 TEST (RenderFiles, ChoosesTheOutputBitDepth)
 {
     using render::FileType;

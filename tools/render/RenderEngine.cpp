@@ -2,9 +2,14 @@
 
 namespace tarnix::render
 {
-bool ReaderSource::read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples)
+bool ReaderSource::read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int count)
 {
-    return reader.read (destination.getArrayOfWritePointers(), destination.getNumChannels(), startSample, numSamples);
+    // The framework's readers pad a read past the end with silence and call
+    // it success, so the range is checked here.
+    if (startSample < 0 || count < 0 || startSample + count > numSamples)
+        return false;
+
+    return reader.read (destination.getArrayOfWritePointers(), destination.getNumChannels(), startSample, count);
 }
 
 bool BufferSource::read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples)
@@ -104,7 +109,7 @@ juce::Result render (juce::AudioProcessor& processor,
 
         processor.processBlock (block, midi);
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int ch = 0; ch < numChannels && ! stats.nonFinite; ++ch)
         {
             const auto* samples = block.getReadPointer (ch);
 
@@ -113,11 +118,20 @@ juce::Result render (juce::AudioProcessor& processor,
                 const auto magnitude = std::abs (samples[i]);
 
                 if (! std::isfinite (magnitude))
+                {
                     stats.nonFinite = true;
-                else if (magnitude > stats.peak)
+                    result = juce::Result::fail ("the processor produced an invalid sample (NaN or infinity) at "
+                                                 + juce::String ((double) (position + i) / source.getSampleRate(), 3) + " s");
+                    break;
+                }
+
+                if (magnitude > stats.peak)
                     stats.peak = magnitude;
             }
         }
+
+        if (stats.nonFinite)
+            break;
 
         if (! sink.write (block, numSamples))
         {

@@ -32,8 +32,8 @@ std::optional<Failure> openInput (const FileJob& job,
                          + " (damaged or cut short)" };
 
     if (present < claimed && hooks.warn)
-        hooks.warn (quoted (job.inName) + " is shorter than its header claims (" + seconds (present) + " of " + seconds (claimed)
-                    + "): rendering what is there");
+        hooks.warn (quoted (job.inName) + " is cut short: it holds " + juce::String (present) + " of the " + juce::String (claimed)
+                    + " sample frames its header claims (" + seconds (present) + " of " + seconds (claimed) + "); rendering what is there");
 
     source = std::make_unique<ReaderSource> (*reader, present);
     return std::nullopt;

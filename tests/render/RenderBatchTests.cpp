@@ -135,10 +135,9 @@ TEST (RenderBatch, ShowsOneProgressLineOnATerminalOnly)
     for (const auto* name : { "a.wav", "b.wav" })
         writeAudio (dir.file (name), makeTestSignal (2, 44100, 44100.0), 44100.0, 16);
 
-    // One-sample blocks make the batch last long enough for the line to show.
     auto batch = [&] (const juce::String& out, bool terminal, bool quiet)
     {
-        juce::StringArray args { dir.path ("a.wav"), dir.path ("b.wav"), "-o", dir.path (out), "--block", "1", "--jobs", "1" };
+        juce::StringArray args { dir.path ("a.wav"), dir.path ("b.wav"), "-o", dir.path (out), "--jobs", "1" };
 
         if (quiet)
             args.add ("--quiet");
@@ -149,9 +148,8 @@ TEST (RenderBatch, ShowsOneProgressLineOnATerminalOnly)
     };
 
     const auto onTerminal = batch ("t", true, false);
-    EXPECT_TRUE (onTerminal.err.contains ("\rrendering: ")) << onTerminal.err;
-    EXPECT_TRUE (onTerminal.err.contains ("/2 files, ")) << onTerminal.err;
-    EXPECT_TRUE (onTerminal.err.contains ("x real time")) << onTerminal.err;
+    EXPECT_TRUE (onTerminal.err.startsWith ("\rrendering: 0/2 files, 0.0x real time ")) << onTerminal.err;
+    EXPECT_FALSE (onTerminal.err.contains ("\n")) << "one line, rewritten in place: " << onTerminal.err;
     EXPECT_TRUE (onTerminal.err.endsWith ("\r")) << "the line is cleared at the end";
     EXPECT_FALSE (onTerminal.out.contains ("\r")) << onTerminal.out;
     EXPECT_EQ (lines (onTerminal.out).size(), 4) << onTerminal.out; // two files, the count, the settings
@@ -173,7 +171,7 @@ TEST (RenderBatch, CtrlCStopsEveryJobLeavesNoTemporaryFileAndKeepsCompleteOutput
 
     // Long enough at one-sample blocks to be caught half-way.
     for (const auto* name : { "long1.wav", "long2.wav" })
-        writeAudio (dir.file (name), makeTestSignal (2, 44100 * 20, 44100.0), 44100.0, 16);
+        writeAudio (dir.file (name), makeTestSignal (2, 44100 * 60, 44100.0), 44100.0, 16);
 
     const auto out = dir.file ("out");
     const juce::StringArray args { TARNIX_RENDER_PATH, dir.path ("short.wav"), dir.path ("long1.wav"), dir.path ("long2.wav"),

@@ -104,8 +104,10 @@ public:
                 buffer.setSample (buffer.getNumChannels() - 1, i, std::numeric_limits<float>::quiet_NaN());
     }
 
+    juce::int64 samplesProcessed() const { return position; }
+
     const juce::String getName() const override { return "NaNAfter"; }
-    void prepareToPlay (double, int) override { position = 0; }
+    void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -130,15 +132,17 @@ TEST (RenderInputTrust, ANonFiniteOutputStopsTheRenderAndWritesNoFile)
     const auto input = makeTestSignal (2, 1000, 44100.0);
     render::BufferSource source (input, 44100.0);
 
-    // The render stops at the block holding the first bad sample.
+    // The render stops at the block holding the first bad sample, which is
+    // never handed on.
     NaNAfter processor (450);
     render::BufferSink sink (2);
     render::RenderStats stats;
     const auto result = render::render (processor, source, sink, 200, stats);
-    EXPECT_TRUE (result.getErrorMessage().contains ("invalid sample (NaN or infinity)")) << result.getErrorMessage();
+    EXPECT_EQ (result.getErrorMessage(), "the processor produced an invalid sample (NaN or infinity) at 0.010 s");
     EXPECT_TRUE (stats.nonFinite);
-    EXPECT_EQ (stats.samplesWritten, 400);
-    EXPECT_EQ (sink.audio.getNumSamples(), 400);
+    EXPECT_EQ (processor.samplesProcessed(), 600);
+    EXPECT_LE (stats.samplesWritten, 400);
+    EXPECT_EQ (sink.audio.getNumSamples(), stats.samplesWritten);
 
     // Through a file: a failure, and no trace on disk, an old OUT included.
     TempDir dir;

@@ -46,10 +46,10 @@ public:
 
             while (finishedWorkers < numJobs)
             {
-                workersChanged.wait_for (lock, std::chrono::milliseconds (100));
-
                 if (showProgress)
                     printProgress();
+
+                workersChanged.wait_for (lock, std::chrono::milliseconds (100));
             }
         }
 
@@ -148,11 +148,7 @@ private:
     {
         const std::lock_guard<std::mutex> lock (consoleLock);
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
-
-        if (elapsed < 0.2)
-            return;
-
-        const auto speed = (double) audioMicroseconds.load() / 1.0e6 / elapsed;
+        const auto speed = elapsed > 0.0 ? (double) audioMicroseconds.load() / 1.0e6 / elapsed : 0.0;
         auto text = "rendering: " + juce::String (written.load() + failed.load()) + "/" + juce::String ((int) plan.jobs.size()) + " files";
 
         if (failed.load() > 0)

@@ -229,11 +229,32 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
     if (plan.outputDir.existsAsFile())
         return Failure { "cannot write into " + quoted (options.outputDir) + ": it is a file, not a folder" };
 
+    // Inputs by full path and by identity on disk (links, other spellings).
     std::vector<juce::File> inputs;
-    std::map<juce::String, juce::String> inputForOutput;
+    std::map<juce::String, size_t> inputsByPath, inputsOnDisk;
+    std::map<juce::String, size_t> inputForOutput;
 
     for (const auto& path : options.inputPaths)
+    {
+        const auto index = inputs.size();
         inputs.push_back (cwd.getChildFile (path));
+        inputsByPath.emplace (inputs.back().getFullPathName(), index);
+
+        if (const auto identity = fileIdentity (inputs.back()); identity.isNotEmpty())
+            inputsOnDisk.emplace (identity, index);
+    }
+
+    auto findInput = [&] (const juce::File& file) -> std::optional<size_t>
+    {
+        if (const auto byPath = inputsByPath.find (file.getFullPathName()); byPath != inputsByPath.end())
+            return byPath->second;
+
+        if (const auto identity = fileIdentity (file); identity.isNotEmpty())
+            if (const auto onDisk = inputsOnDisk.find (identity); onDisk != inputsOnDisk.end())
+                return onDisk->second;
+
+        return std::nullopt;
+    };
 
     for (size_t i = 0; i < inputs.size(); ++i)
     {
@@ -243,23 +264,21 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
                                                               : inFile.getFileNameWithoutExtension() + extensionFor (options.outputFormat);
         FileJob job { inFile, inName, plan.outputDir.getChildFile (fileName), shownPathIn (options.outputDir, fileName), options.bits, options.blockSize };
 
-        const auto outputsExist = job.outFile.exists();
-        const auto [existing, isNew] = inputForOutput.emplace (job.outFile.getFullPathName(), inName);
+        if (const auto [earlier, isNew] = inputForOutput.emplace (job.outFile.getFullPathName(), i); ! isNew)
+        {
+            if (samePath (inputs[earlier->second], inFile))
+                return Failure { quoted (inName) + " is given twice", exitUsage };
 
-        if (! isNew && samePath (cwd.getChildFile (existing->second), inFile))
-            return Failure { quoted (inName) + " is given twice", exitUsage };
-
-        if (! isNew)
-            return Failure { quoted (existing->second) + " and " + quoted (inName) + " would both be written to " + quoted (job.outName)
-                                 + ": rename one, or render them into different folders",
+            return Failure { quoted (options.inputPaths[(int) earlier->second]) + " and " + quoted (inName) + " would both be written to "
+                                 + quoted (job.outName) + ": rename one, or render them into different folders",
                              exitUsage };
+        }
 
-        // Only an existing file can be an input under another name.
-        for (size_t j = 0; j < inputs.size(); ++j)
-            if (job.outFile == inputs[j] || (outputsExist && isSameExistingFile (job.outFile, inputs[j])))
-                return Failure { quoted (job.outName) + (i == j ? juce::String (" is the input file itself") : " is the input " + quoted (options.inputPaths[(int) j]))
-                                     + ": choose another folder or --format (IN is never overwritten)",
-                                 exitUsage };
+        if (const auto overwritten = findInput (job.outFile))
+            return Failure { quoted (job.outName)
+                                 + (*overwritten == i ? juce::String (" is the input file itself") : " is the input " + quoted (options.inputPaths[(int) *overwritten]))
+                                 + ": choose another folder or --format (IN is never overwritten)",
+                             exitUsage };
 
         // A --bits that an output format cannot take is a mistake for every
         // file of that format: refuse it before any work.

@@ -195,7 +195,8 @@ juce::Result render (juce::AudioProcessor& processor,
         return prepared;
 
     // Three chunks in turn: one being read, one processed, one written.
-    const auto chunkSize = blockSize * juce::jmax (1, chunkTarget / blockSize);
+    // A short file needs no more than its own length.
+    const auto chunkSize = (int) juce::jmin<juce::int64> (blockSize * juce::jmax (1, chunkTarget / blockSize), juce::jmax<juce::int64> (1, total));
     juce::AudioBuffer<float> chunks[3];
 
     for (auto& chunk : chunks)

@@ -2,7 +2,7 @@
 
 #include "StereoLanes.h"
 
-void AgeStage::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float age) noexcept
+void AgeStage::process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, float age) noexcept
 {
     const auto driveGain = juce::Decibels::decibelsToGain (age);
     const auto wet = (double) (age / 30.0f);
@@ -11,8 +11,10 @@ void AgeStage::process (juce::AudioBuffer<float>& buffer, int numChannels, int n
 
     const auto chunkSize = (int) (bands.size() / 2);
 
-    for (int start = 0; start < numSamples; start += chunkSize)
-        processChunk (buffer, numChannels, start, juce::jmin (chunkSize, numSamples - start), driveGain, wet, dry, makeUp);
+    for (int done = 0; done < numSamples; done += chunkSize)
+        processChunk (buffer, numChannels, startSample + done, juce::jmin (chunkSize, numSamples - done), driveGain, wet, dry, makeUp);
+
+    filter.clearStateIfNotFinite();
 }
 
 void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numSamples,

@@ -26,7 +26,9 @@ public:
     // Keeps the filter state: only the coefficients change.
     void setResonance (float resonance) noexcept { filter.setResonance (resonance); }
 
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float age) noexcept;
+    // Processes samples [startSample, startSample + numSamples) of the first
+    // numChannels channels in place.
+    void process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, float age) noexcept;
 
     // Keeps to the plain per-channel path that builds without SSE take, so
     // tests can hold both paths to the same samples.

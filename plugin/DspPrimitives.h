@@ -15,6 +15,25 @@ namespace tarnix::dsp
 // Up to two channels: the plug-in accepts only mono and stereo layouts.
 constexpr int maxChannels = 2;
 
+// A cutoff at or above Nyquist makes these filters unstable (at 8 kHz the
+// 7 kHz hiss low-pass would turn to NaN within a few samples), so cutoffs stop
+// at 0.45 of the rate; from about 15.6 kHz up every cutoff here is below that.
+inline float limitCutoff (float cutoff, double sampleRate) noexcept
+{
+    return std::min (cutoff, (float) (0.45 * sampleRate));
+}
+
+// True when every value is finite: x - x is 0 for finite x and NaN otherwise.
+template <typename Container>
+bool allFinite (const Container& values) noexcept
+{
+    for (const auto& row : values)
+        for (const auto v : row)
+            if (! (v - v == 0.0f))
+                return false;
+    return true;
+}
+
 // The generator of juce::Random, inline.
 class CompatibleRandom
 {
@@ -71,7 +90,7 @@ public:
 
     void prepare (double sampleRate, float cutoff) noexcept
     {
-        g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+        g = (float) std::tan (juce::MathConstants<double>::pi * limitCutoff (cutoff, sampleRate) / sampleRate);
         R2 = (float) std::sqrt (2.0);
         h = (float) (1.0 / (1.0 + R2 * g + g * g));
         state = {};
@@ -121,7 +140,7 @@ public:
     void prepare (double newSampleRate, float newCutoff) noexcept
     {
         sampleRate = newSampleRate;
-        cutoff = newCutoff;
+        cutoff = limitCutoff (newCutoff, newSampleRate);
         state = {};
         update();
     }
@@ -146,6 +165,14 @@ public:
         const auto output = c.processSample (input);
         storeChannel (channel, c);
         return output;
+    }
+
+    // A state that overflowed would keep the filter at NaN for good; starting
+    // again from silence lets the next block play.
+    void clearStateIfNotFinite() noexcept
+    {
+        if (! allFinite (state))
+            state = {};
     }
 
 private:

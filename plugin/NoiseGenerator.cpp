@@ -22,7 +22,7 @@ void NoiseGenerator::prepare (double newSampleRate, int maxBlockSize)
     restartIncrement = (1.0f - 0.96f) / (float) (int) (0.003 * sampleRate);
 }
 
-void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, const Settings& settings)
+void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, int numSamplesToFill, const Settings& settings)
 {
     const auto hissGain = juce::Decibels::decibelsToGain ((double) settings.hissVolumeDb + 5.0);
     const auto dustGain = juce::Decibels::decibelsToGain ((double) settings.dustVolumeDb - 6.0);
@@ -32,7 +32,7 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, const Settings& 
     const bool modulated = movementOscillator.getFrequency() > 0.0f;
 
     const auto numChannels = juce::jmin (noise.getNumChannels(), tarnix::dsp::maxChannels);
-    const auto numSamples = juce::jmin (noise.getNumSamples(), (int) (whiteNoise.size() / tarnix::dsp::maxChannels));
+    const auto numSamples = juce::jmin (numSamplesToFill, noise.getNumSamples(), (int) (whiteNoise.size() / tarnix::dsp::maxChannels));
 
     if (numChannels <= 0 || numSamples <= 0)
         return;

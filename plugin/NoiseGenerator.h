@@ -29,9 +29,14 @@ public:
     // progress. The random stream, the envelope value and the oscillator carry on.
     void prepare (double sampleRate, int maxBlockSize);
 
-    // Fills every channel of `noise` over its whole length. Samples that the
-    // envelope drops keep whatever the buffer held.
-    void generate (juce::AudioBuffer<float>& noise, const Settings& settings);
+    // Fills the first numSamples samples of every channel of `noise`: exactly
+    // the samples the host sent, so the crackle's rate and the cost do not
+    // depend on the block size the host announced. Samples that the envelope
+    // drops keep whatever the buffer held.
+    void generate (juce::AudioBuffer<float>& noise, int numSamples, const Settings& settings);
+
+    // The whole length of `noise`.
+    void generate (juce::AudioBuffer<float>& noise, const Settings& settings) { generate (noise, noise.getNumSamples(), settings); }
 
     // Keeps to the plain per-channel path that builds without SSE take, so
     // tests can hold both paths to the same samples.

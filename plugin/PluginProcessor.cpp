@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "MonoStage.h"
 #include "PluginEditor.h"
 
 namespace
@@ -123,7 +124,9 @@ const juce::String KestrotarnixAudioProcessor::getName() const { return "Tarnix"
 bool KestrotarnixAudioProcessor::acceptsMidi() const { return false; }
 bool KestrotarnixAudioProcessor::producesMidi() const { return false; }
 bool KestrotarnixAudioProcessor::isMidiEffect() const { return false; }
-double KestrotarnixAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+// Hiss and crackle go on over silent input (and are all that plays with Track
+// off), so a host must never suspend the plug-in once its input falls silent.
+double KestrotarnixAudioProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
 bool KestrotarnixAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* KestrotarnixAudioProcessor::createEditor()
@@ -219,23 +222,28 @@ void KestrotarnixAudioProcessor::parameterChanged (const juce::String&, float)
 
 void KestrotarnixAudioProcessor::updateParameters()
 {
-    pending.ageResonance.store (AgeStage::resonanceFor (ageValue->load()));
-    pending.inputDb.store (inputValue->load());
-    pending.outputDb.store (outputValue->load());
-    pending.generation.fetch_add (1, std::memory_order_release);
+    parameterGeneration.fetch_add (1, std::memory_order_release);
 }
 
-void KestrotarnixAudioProcessor::applyPendingSettings() noexcept
+KestrotarnixAudioProcessor::BlockSettings KestrotarnixAudioProcessor::readSettings() const noexcept
 {
-    const auto generation = pending.generation.load (std::memory_order_acquire);
+    return { inputValue->load(),      outputValue->load(),   ageValue->load(),
+             hissVolumeValue->load(), dustVolumeValue->load(), movementValue->load(),
+             isOn (trackValue),       isOn (monoValue),      isOn (clipValue) };
+}
 
-    if (generation == appliedGeneration)
-        return;
+void KestrotarnixAudioProcessor::applySettings (const BlockSettings& settings) noexcept
+{
+    // A target equal to the present one changes nothing; a new one starts a ramp.
+    inputGain.setGainDecibels (settings.inputDb);
+    outputGain.setGainDecibels (settings.outputDb);
 
-    appliedGeneration = generation;
-    ageStage.setResonance (pending.ageResonance.load());
-    inputGain.setGainDecibels (pending.inputDb.load());
-    outputGain.setGainDecibels (pending.outputDb.load());
+    // The resonance changes the filter's coefficients, never its state.
+    if (settings.age != appliedAge)
+    {
+        appliedAge = settings.age;
+        ageStage.setResonance (AgeStage::resonanceFor (settings.age));
+    }
 }
 
 //==============================================================================
@@ -243,7 +251,8 @@ void KestrotarnixAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
 {
     // Settings changed before the gains have a ramp length take effect at
     // once, so a restored instance does not fade in.
-    applyPendingSettings();
+    if (parameterGeneration.load (std::memory_order_acquire) != appliedGeneration)
+        applySettings (readSettings());
 
     const auto numChannels = juce::jmin (getTotalNumInputChannels(), tarnix::dsp::maxChannels);
     spec = { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) getTotalNumInputChannels() };
@@ -263,82 +272,134 @@ void KestrotarnixAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     ageStage.prepare (sampleRate, samplesPerBlock);
 
     updateParameters();
-    applyPendingSettings();
+    appliedGeneration = parameterGeneration.load (std::memory_order_acquire);
+    applySettings (readSettings());
 }
 
 void KestrotarnixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    applyPendingSettings();
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), tarnix::dsp::maxChannels);
 
-    if (numChannels == 0)
+    if (numChannels == 0 || numSamples == 0)
         return;
 
-    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels);
+    // A block longer than the prepared size runs as consecutive blocks of the
+    // prepared size, so every sample gets its noise and the result equals
+    // what the host would get by sending the shorter blocks itself.
+    const auto preparedSize = noiseBuffer.getNumSamples();
+    const auto chunkSize = preparedSize > 0 ? preparedSize : numSamples;
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+        processChunk (buffer, numChannels, start, juce::jmin (chunkSize, numSamples - start));
+}
+
+void KestrotarnixAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
+{
+    const auto settings = readSettings();
+    appliedGeneration = parameterGeneration.load (std::memory_order_acquire);
+    applySettings (settings);
+
+    auto block = juce::dsp::AudioBlock<float> (buffer)
+                     .getSubsetChannelBlock (0, (size_t) numChannels)
+                     .getSubBlock ((size_t) startSample, (size_t) numSamples);
     const juce::dsp::ProcessContextReplacing<float> context (block);
 
     inputGain.process (context);
+    silenceNonFinite (buffer, numChannels, startSample, numSamples);
 
-    noiseGenerator.generate (noiseBuffer, { hissVolumeValue->load(), dustVolumeValue->load(), movementValue->load() });
-    applyTrack (buffer, numChannels, numSamples);
+    noiseGenerator.generate (noiseBuffer, numSamples, { settings.hissVolumeDb, settings.dustVolumeDb, settings.movement });
+    applyTrack (buffer, numChannels, startSample, numSamples, settings.track);
 
-    ageStage.process (buffer, numChannels, numSamples, ageValue->load());
+    ageStage.process (buffer, numChannels, startSample, numSamples, settings.age);
 
-    if (isOn (monoValue) && numChannels > 1)
-        buffer.copyFrom (0, 0, buffer, 1, 0, numSamples);
+    if (settings.mono)
+        applyMono (buffer, numChannels, startSample, numSamples);
 
-    if (isOn (clipValue))
-        applyClip (buffer, numChannels, numSamples);
+    if (settings.clip)
+        applyClip (buffer, numChannels, startSample, numSamples);
 
     outputGain.process (context);
 
-    meterLevel.measureBlock (numSamples, (double) buffer.getMagnitude (0, 0, numSamples));
+    meterLevel.measureBlock (numSamples, peakOf (buffer, numChannels, startSample, numSamples));
 }
 
-void KestrotarnixAudioProcessor::applyTrack (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void KestrotarnixAudioProcessor::silenceNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
 {
-    const bool addToTrack = isOn (trackValue);
+    // A NaN or infinite sample (from the host, or a huge one after the input
+    // trim) would poison the Age filter's state for good: it counts as silence.
+    // Finite samples pass untouched.
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch, startSample);
 
-    // A host block longer than the prepared size gets no noise past its end.
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = samples[i] - samples[i] == 0.0f ? samples[i] : 0.0f;
+    }
+}
+
+void KestrotarnixAudioProcessor::applyTrack (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, bool addToTrack) noexcept
+{
+    // Without preparation there is no noise; past it, nothing to read.
     const auto withNoise = juce::jmin (numSamples, noiseBuffer.getNumSamples());
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const bool hasNoise = ch < noiseBuffer.getNumChannels();
+        auto* samples = buffer.getWritePointer (ch, startSample);
 
         if (addToTrack)
         {
             if (hasNoise)
-                buffer.addFrom (ch, 0, noiseBuffer, ch, 0, withNoise);
+                juce::FloatVectorOperations::add (samples, noiseBuffer.getReadPointer (ch), withNoise);
         }
         else
         {
             if (hasNoise)
-                buffer.copyFrom (ch, 0, noiseBuffer, ch, 0, withNoise);
+                juce::FloatVectorOperations::copy (samples, noiseBuffer.getReadPointer (ch), withNoise);
 
             const auto silentFrom = hasNoise ? withNoise : 0;
 
             if (silentFrom < numSamples)
-                juce::FloatVectorOperations::clear (buffer.getWritePointer (ch, silentFrom), numSamples - silentFrom);
+                juce::FloatVectorOperations::clear (samples + silentFrom, numSamples - silentFrom);
         }
     }
 }
 
-void KestrotarnixAudioProcessor::applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void KestrotarnixAudioProcessor::applyMono (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
+{
+    // One channel is mono already.
+    if (numChannels < 2)
+        return;
+
+    MonoStage::process (buffer.getWritePointer (0, startSample), buffer.getWritePointer (1, startSample), numSamples);
+}
+
+void KestrotarnixAudioProcessor::applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
 {
     constexpr float ceiling = 0.97f;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto* samples = buffer.getWritePointer (ch);
+        auto* samples = buffer.getWritePointer (ch, startSample);
 
         for (int i = 0; i < numSamples; ++i)
             if ((double) std::abs (samples[i]) >= 0.97) // NaN compares false and passes
                 samples[i] = std::copysign (ceiling, samples[i]);
     }
+}
+
+double KestrotarnixAudioProcessor::peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
+{
+    // The louder channel, so a track panned to either side moves the meter.
+    auto peak = 0.0f;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        peak = juce::jmax (peak, buffer.getMagnitude (ch, startSample, numSamples));
+
+    return (double) peak;
 }
 
 //==============================================================================

@@ -39,13 +39,12 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    // Maps Age, Input and Output to DSP settings. Safe on any thread: the
-    // results are handed to the audio thread, which applies them at the start
-    // of its next block.
+    // Notes a parameter change. Safe on any thread: the audio thread reads
+    // every parameter at the start of its next block and applies them there.
     void updateParameters();
 
     // How many times updateParameters has run (diagnostics and tests).
-    uint32_t getParameterUpdateCount() const noexcept { return pending.generation.load(); }
+    uint32_t getParameterUpdateCount() const noexcept { return parameterGeneration.load(); }
 
     static juce::String valueToTextFunction (float value);
     static float textToValueFunction (const juce::String& text);
@@ -58,15 +57,28 @@ public:
     std::atomic<float> windowWidth { 0.0f };
     std::atomic<float> windowHeight { 0.0f };
 
-    // Linear peak of output channel 0, read and stepped by the editor's meter.
+    // Linear peak of the output (the louder channel), read and stepped by the editor's meter.
     MeterLevel meterLevel { -60.0 };
 
 private:
+    // Every parameter as one block sees it: read once at the start of the
+    // block, so no stage can mix two values of the same parameter.
+    struct BlockSettings
+    {
+        float inputDb, outputDb, age, hissVolumeDb, dustVolumeDb, movement;
+        bool track, mono, clip;
+    };
+
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    void applyPendingSettings() noexcept;
-    void applyTrack (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    static void applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    BlockSettings readSettings() const noexcept;
+    void applySettings (const BlockSettings& settings) noexcept;
+    void processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
+    static void silenceNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
+    void applyTrack (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, bool addToTrack) noexcept;
+    static void applyMono (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
+    static void applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
     static bool isOn (const std::atomic<float>* value) noexcept { return value->load() != 0.0f; }
+    static double peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
 
     juce::dsp::ProcessSpec spec {};
     juce::dsp::Gain<float> inputGain;
@@ -75,16 +87,12 @@ private:
     NoiseGenerator noiseGenerator;
     AgeStage ageStage;
 
-    // Settings computed by updateParameters on whatever thread changed a
-    // parameter; a new generation tells the audio thread to pick them up.
-    struct PendingSettings
-    {
-        std::atomic<float> inputDb { 0.0f };
-        std::atomic<float> outputDb { 0.0f };
-        std::atomic<float> ageResonance { 0.0f };
-        std::atomic<uint32_t> generation { 0 };
-    } pending;
+    // Counts parameter changes (updateParameters runs on whatever thread made
+    // them). prepareToPlay uses it to tell a restored instance, whose gains
+    // start at their targets, from a fresh one, which fades in.
+    std::atomic<uint32_t> parameterGeneration { 0 };
     uint32_t appliedGeneration = 0;
+    float appliedAge = -1.0f;
 
     // Parameter values, looked up once: the audio thread reads them per block.
     std::atomic<float>* inputValue = nullptr;

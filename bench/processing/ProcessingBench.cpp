@@ -2,7 +2,8 @@
 //
 //   build/bench/processing/tarnix_processing_bench --benchmark_filter='/48000/2/512/'
 //
-// Arguments: sample rate / channels / block size / Movement. Counters:
+// Arguments: sample rate / channels / block size / Movement / announced maximum
+// block size (prepareToPlay's; hosts often announce more than they send). Counters:
 //   per_sample  CPU time per sample frame (the host's block length counts)
 //   realtime    seconds of audio processed per second of CPU time
 
@@ -35,10 +36,11 @@ struct Setup
     double sampleRate;
     int numChannels, blockSize;
     float movement;
+    int announced;
 
     explicit Setup (const benchmark::State& state)
         : sampleRate ((double) state.range (0)), numChannels ((int) state.range (1)), blockSize ((int) state.range (2)),
-          movement ((float) state.range (3))
+          movement ((float) state.range (3)), announced ((int) state.range (4))
     {
     }
 };
@@ -53,8 +55,8 @@ void product (benchmark::State& state)
 
     auto* movement = processor.treeState.getParameter (KestroParameters::vinylLFOID);
     movement->setValueNotifyingHost (movement->convertTo0to1 (s.movement));
-    processor.setRateAndBufferSizeDetails (s.sampleRate, s.blockSize);
-    processor.prepareToPlay (s.sampleRate, s.blockSize);
+    processor.setRateAndBufferSizeDetails (s.sampleRate, s.announced);
+    processor.prepareToPlay (s.sampleRate, s.announced);
 
     const auto input = makeInput (s.numChannels, s.blockSize, s.sampleRate);
     auto buffer = input;
@@ -79,7 +81,7 @@ void baseline (benchmark::State& state)
     tarnix::test::ChainSettings settings;
     settings.movement = s.movement;
     chain.setSettings (settings);
-    chain.prepare (s.sampleRate, s.blockSize, s.numChannels);
+    chain.prepare (s.sampleRate, s.announced, s.numChannels);
 
     const auto input = makeInput (s.numChannels, s.blockSize, s.sampleRate);
     auto buffer = input;
@@ -97,23 +99,35 @@ void baseline (benchmark::State& state)
 
 // Each setting runs the product and the baseline back to back, so that both
 // see the same machine even when its load drifts during a long run.
-void registerSideBySide()
+void registerSideBySide (int rate, int channels, int block, int movement, int announced)
+{
+    for (auto [name, function] : { std::pair { "product", &product }, std::pair { "baseline", &baseline } })
+        benchmark::RegisterBenchmark (name, function)
+            ->ArgNames ({ "rate", "ch", "block", "movement", "announced" })
+            ->Args ({ rate, channels, block, movement, announced });
+}
+
+void registerAll()
 {
     for (const int rate : { 44100, 48000, 96000 })
         for (const int channels : { 1, 2 })
             for (const int block : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
                 for (const int movement : { 0, 5 })
-                    for (auto [name, function] : { std::pair { "product", &product }, std::pair { "baseline", &baseline } })
-                        benchmark::RegisterBenchmark (name, function)
-                            ->ArgNames ({ "rate", "ch", "block", "movement" })
-                            ->Args ({ rate, channels, block, movement });
+                    registerSideBySide (rate, channels, block, movement, block);
+
+    // Blocks far shorter than the announced maximum must cost what they cost
+    // when the two match (compare with the rows above).
+    for (const int channels : { 1, 2 })
+        for (const auto [announced, block] : { std::pair { 8192, 256 }, std::pair { 4096, 64 }, std::pair { 2048, 512 } })
+            for (const int movement : { 0, 5 })
+                registerSideBySide (48000, channels, block, movement, announced);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    registerSideBySide();
+    registerAll();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,3 +1,4 @@
+#include "MonoStage.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,10 @@ TEST (SignalChain, MatchesThePlainJuceChainBitForBit)
             { 40, with (defaults, [] (auto& s) { s.input = -20.0f; s.age = 0.0f; s.output = 12.0f; s.track = false; }) },
             { 90, with (defaults, [] (auto& s) { s.age = 17.3f; s.mono = true; s.clip = false; s.hissVolume = -30.0f; }) } } },
         { "mono layout with Mono on", 44100.0, 1, 256, { 256 }, true, with (defaults, [] (auto& s) { s.mono = true; s.age = 0.0f; }), {} },
+        { "stereo with Mono on", 48000.0, 2, 512, { 512, 200 }, true, with (busy, [] (auto& s) { s.mono = true; }), {} },
+        { "host blocks longer than announced", 44100.0, 2, 256, { 1024, 256, 700, 3 }, true, busy, {} },
+        { "announced far above the blocks sent", 48000.0, 1, 8192, { 256 }, false, defaults, {} },
+        { "8 kHz: cutoffs held below Nyquist", 8000.0, 2, 128, { 128 }, true, busy, {} },
     };
 
     for (const auto& c : cases)
@@ -120,26 +125,58 @@ TEST (SignalChain, TrackOffPlaysOnlyTheNoise)
     }
 }
 
-TEST (SignalChain, MonoCopiesTheSecondChannel)
+TEST (SignalChain, MonoGivesBothChannelsTheirAverage)
 {
+    // Restored settings (no fade-in), 0 dB out and no clipper: the stages after
+    // Mono leave its samples as they are.
+    auto stereo = makeProcessor (2);
     auto mono = makeProcessor (2);
-    auto monoOtherLeft = makeProcessor (2);
-    for (auto* p : { mono.get(), monoOtherLeft.get() })
+    for (auto* p : { stereo.get(), mono.get() })
     {
-        setParameter (*p, KestroParameters::stereoModeID, 1.0f);
-        prepare (*p, 48000.0, 256);
+        setParameter (*p, KestroParameters::safeClipID, 0.0f);
+        setParameter (*p, KestroParameters::driveID, 12.0f);
     }
+    setParameter (*mono, KestroParameters::stereoModeID, 1.0f);
+    for (auto* p : { stereo.get(), mono.get() })
+        prepare (*p, 48000.0, 256);
 
     for (int block = 0; block < 10; ++block)
     {
         auto a = makeTestSignal (2, 256, 48000.0);
-        auto b = makeTestSignal (2, 256, 48000.0);
-        b.applyGain (0, 0, 256, -3.0f); // a different left input must not matter
-        process (*mono, a);
-        process (*monoOtherLeft, b);
+        a.applyGain (1, 0, 256, 0.0f); // a guitar panned hard left
+        auto b = a;
+        process (*stereo, a);
+        process (*mono, b);
 
-        EXPECT_EQ (std::memcmp (a.getReadPointer (0), a.getReadPointer (1), 256 * sizeof (float)), 0);
-        EXPECT_TRUE (bitIdentical (a, b));
+        for (int i = 0; i < 256; ++i)
+        {
+            const auto average = a.getSample (0, i) * 0.5f + a.getSample (1, i) * 0.5f;
+            ASSERT_EQ (b.getSample (0, i), average) << block << ":" << i;
+            ASSERT_EQ (b.getSample (1, i), average) << block << ":" << i;
+        }
+        EXPECT_GT (b.getRMSLevel (1, 0, 256), 0.25f * a.getRMSLevel (0, 0, 256));
+    }
+}
+
+TEST (MonoStage, EqualChannelsPassUnchangedAndDifferentOnesAverage)
+{
+    const float equal[] = { 0.0f, -0.0f, 0.5f, -0.97f, 1.0e-30f, 3.0e38f, -3.4e38f, 1.17549435e-38f, 123.456f };
+    std::vector<float> left (std::begin (equal), std::end (equal)), right = left;
+    MonoStage::process (left.data(), right.data(), (int) left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        EXPECT_EQ (std::memcmp (&left[i], &equal[i], sizeof (float)), 0) << equal[i];
+        EXPECT_EQ (std::memcmp (&right[i], &equal[i], sizeof (float)), 0) << equal[i];
+    }
+
+    const std::tuple<float, float, float> different[] = { { 1.0f, 0.0f, 0.5f }, { 0.0f, -0.8f, -0.4f }, { 0.25f, 0.75f, 0.5f },
+                                                          { 3.0e38f, 3.0e38f * 0.5f, 2.25e38f }, { -1.0f, 1.0f, 0.0f } };
+    for (const auto& [l, r, expected] : different)
+    {
+        float x = l, y = r;
+        MonoStage::process (&x, &y, 1);
+        EXPECT_FLOAT_EQ (x, expected) << l << " " << r;
+        EXPECT_EQ (x, y);
     }
 }
 
@@ -250,42 +287,107 @@ TEST (SignalChain, FreshInstanceFadesInButARestoredOneDoesNot)
     EXPECT_NEAR (a.getRMSLevel (0, 3000, 1000), b.getRMSLevel (0, 3000, 1000), 0.02f * b.getRMSLevel (0, 3000, 1000));
 }
 
-TEST (SignalChain, HostBlockLongerThanPreparedGetsNoNoisePastTheEnd)
+// Runs the same input through two fresh instances: one in the blocks of
+// `sent` after announcing `announced`, the other in blocks of `reference`
+// after announcing `reference`. Output and meter must agree to the bit.
+void expectSameAsBlocksOf (int announced, int sent, int reference, bool track)
+{
+    auto a = makeProcessor (2);
+    auto b = makeProcessor (2);
+    for (auto* p : { a.get(), b.get() })
+    {
+        setParameter (*p, KestroParameters::sourceModeID, track ? 1.0f : 0.0f);
+        setParameter (*p, KestroParameters::vinylLFOID, 6.0f);
+    }
+    prepare (*a, 44100.0, announced);
+    prepare (*b, 44100.0, reference);
+
+    const int total = 16 * std::max (sent, reference);
+    auto outA = makeTestSignal (2, total, 44100.0);
+    auto outB = outA;
+
+    for (auto [processor, buffer, blockSize] : { std::tuple { a.get(), &outA, sent }, std::tuple { b.get(), &outB, reference } })
+    {
+        for (int start = 0; start < total; start += blockSize)
+        {
+            juce::AudioBuffer<float> part (buffer->getArrayOfWritePointers(), 2, start, blockSize);
+            process (*processor, part);
+        }
+    }
+
+    EXPECT_TRUE (bitIdentical (outA, outB)) << announced << "/" << sent << " vs " << reference;
+    EXPECT_EQ (a->meterLevel.getCurrentValue(), b->meterLevel.getCurrentValue());
+    EXPECT_GT (outA.getRMSLevel (1, total - sent, sent), 1.0e-4f); // noise to the very end
+}
+
+TEST (SignalChain, TheAnnouncedBlockSizeDoesNotChangeTheOutput)
 {
     for (const bool track : { true, false })
     {
-        auto processor = makeProcessor (2);
-        setParameter (*processor, KestroParameters::driveID, 0.0f);
-        setParameter (*processor, KestroParameters::sourceModeID, track ? 1.0f : 0.0f);
-        prepare (*processor, 44100.0, 256);
-
-        juce::AudioBuffer<float> buffer (2, 4000);
-        buffer.clear();
-        process (*processor, buffer);
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            EXPECT_GT (buffer.getRMSLevel (ch, 0, 256), 1.0e-4f);
-            // Past the prepared length only the Age filter's decay remains.
-            EXPECT_LT (buffer.getMagnitude (ch, 3000, 1000), 1.0e-6f);
-        }
+        expectSameAsBlocksOf (256, 1024, 256, track); // longer than announced: four blocks of 256
+        expectSameAsBlocksOf (8192, 256, 256, track); // announced far above what is sent
+        expectSameAsBlocksOf (100, 1000, 100, track);
     }
 }
 
-TEST (SignalChain, MeterFollowsTheFirstChannelOnly)
+TEST (SignalChain, EveryStageSeesTheSameAgeWithinABlock)
 {
-    auto quiet = makeProcessor (2);
-    auto loudRight = makeProcessor (2);
-    for (auto* p : { quiet.get(), loudRight.get() })
-        prepare (*p, 48000.0, 512);
+    // A value that reaches the audio thread without a change notification (as
+    // when a host writes it while a block runs) must still give one Age, drive
+    // and resonance alike, exactly as the plain chain does with that setting.
+    auto processor = makeProcessor (2);
+    ReferenceChain reference;
+    prepare (*processor, 48000.0, 512);
+    reference.prepare (48000.0, 512, 2);
 
-    for (int block = 0; block < 30; ++block)
+    ChainSettings settings;
+    for (int block = 0; block < 12; ++block)
     {
-        auto a = makeTestSignal (2, 512, 48000.0, 0.1f);
-        auto b = makeTestSignal (2, 512, 48000.0, 0.1f);
-        b.applyGain (1, 0, 512, 8.0f);
-        process (*quiet, a);
-        process (*loudRight, b);
-        ASSERT_EQ (quiet->meterLevel.getCurrentValue(), loudRight->meterLevel.getCurrentValue());
+        if (block == 4)
+        {
+            settings.age = 3.0f;
+            processor->treeState.getRawParameterValue (KestroParameters::driveID)->store (3.0f);
+            reference.setSettings (settings);
+        }
+
+        auto product = makeTestSignal (2, 512, 48000.0);
+        auto expected = product;
+        process (*processor, product);
+        reference.process (expected);
+        ASSERT_TRUE (bitIdentical (product, expected)) << block;
+    }
+}
+
+TEST (SignalChain, MeterFollowsTheLouderChannel)
+{
+    struct MeterCase
+    {
+        const char* name;
+        float leftGain, rightGain;
+    };
+    const MeterCase cases[] = { { "both", 1.0f, 1.0f }, { "left only", 1.0f, 0.0f }, { "right only", 0.0f, 1.0f }, { "right louder", 0.3f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        // Track off and Hiss/Dust at their minimum keep the noise far below the test tone.
+        auto processor = makeProcessor (2);
+        for (const auto& [id, value] : { std::pair { &KestroParameters::hissVolumeID, -30.0f }, std::pair { &KestroParameters::dustVolumeID, -30.0f },
+                                         std::pair { &KestroParameters::driveID, 0.0f } })
+            setParameter (*processor, *id, value);
+        prepare (*processor, 48000.0, 512);
+        MeterLevel expected (-60.0);
+        expected.reset (48000.0, 0.5);
+
+        for (int block = 0; block < 30; ++block)
+        {
+            auto buffer = makeTestSignal (2, 512, 48000.0, 0.5f);
+            buffer.applyGain (0, 0, 512, c.leftGain);
+            buffer.applyGain (1, 0, 512, c.rightGain);
+            process (*processor, buffer);
+            expected.measureBlock (512, (double) std::max (buffer.getMagnitude (0, 0, 512), buffer.getMagnitude (1, 0, 512)));
+            ASSERT_EQ (processor->meterLevel.getCurrentValue(), expected.getCurrentValue()) << c.name << ": block " << block;
+        }
+
+        EXPECT_GT (expected.getCurrentValue(), 0.1) << c.name;
     }
 }

@@ -107,7 +107,7 @@ TEST (AgeStage, FullAgeNeverExceedsTheSaturationCeiling)
         for (int i = 0; i < 8192; ++i)
             buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * (i < 4096 ? 1000.0f : 0.01f));
 
-    stage.process (buffer, 2, 8192, 30.0f);
+    stage.process (buffer, 2, 0, 8192, 30.0f);
     // Make-up gain (-6 dB) times the arctangent's limit times 2 / 3.14.
     const auto ceiling = std::pow (10.0, -6.0 / 20.0) * juce::MathConstants<double>::pi / 3.14;
     EXPECT_LE (buffer.getMagnitude (0, 8192), ceiling + 1.0e-6);
@@ -134,7 +134,7 @@ TEST (AgeStage, NoAgeLeavesADipAt600Hz)
         for (int i = 0; i < length; ++i)
             buffer.setSample (0, i, (float) std::sin (juce::MathConstants<double>::twoPi * c.frequency * i / 48000.0));
 
-        stage.process (buffer, 1, length, 0.0f);
+        stage.process (buffer, 1, 0, length, 0.0f);
         const auto amplitude = buffer.getMagnitude (0, length / 2, length / 2);
         EXPECT_GE (amplitude, c.minGain) << c.frequency;
         EXPECT_LE (amplitude, c.maxGain) << c.frequency;
@@ -156,7 +156,7 @@ TEST (AgeStage, HalfAgeIsTheEvenMixOfRestAndSaturatedBand)
 
     auto buffer = makeTestSignal (1, 2048, 44100.0, 2.0f);
     const auto input = slice (buffer, 0, 2048);
-    stage.process (buffer, 1, 2048, 15.0f);
+    stage.process (buffer, 1, 0, 2048, 15.0f);
 
     const double makeUp = std::pow (10.0, -3.0 / 20.0);
     const double drive = std::pow (10.0, 15.0 / 20.0);
@@ -198,8 +198,8 @@ TEST (StereoLanes, GiveTheSamplesOfThePortablePath)
 
         auto a = makeTestSignal (2, 700, 44100.0, 3.0f);
         auto b = makeTestSignal (2, 700, 44100.0, 3.0f);
-        ageLanes.process (a, 2, 700, 21.0f);
-        agePortable.process (b, 2, 700, 21.0f);
+        ageLanes.process (a, 2, 0, 700, 21.0f);
+        agePortable.process (b, 2, 0, 700, 21.0f);
         ASSERT_TRUE (bitIdentical (a, b)) << "age, block " << block;
     }
 }

@@ -192,6 +192,55 @@ TEST_P (HostedPlugin, ProcessesLikeTheProcessorRunDirectly)
     plugin->releaseResources();
 }
 
+// A host may announce a maximum far above the blocks it sends (automation
+// points, loop ends, LV2's maxBlockLength): the sound must not change with it.
+TEST_P (HostedPlugin, AnnouncedMaximumDoesNotChangeTheRender)
+{
+    juce::AudioBuffer<float> renders[2];
+    const int announced[] = { 256, 8192 };
+
+    for (int r = 0; r < 2; ++r)
+    {
+        auto plugin = host().load (GetParam(), 48000.0, announced[r]);
+        ASSERT_NE (plugin, nullptr);
+        plugin->setPlayConfigDetails (2, 2, 48000.0, announced[r]);
+        plugin->prepareToPlay (48000.0, announced[r]);
+
+        renders[r] = makeTestSignal (2, 256 * 188, 48000.0, 0.5f);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < renders[r].getNumSamples(); start += 256)
+        {
+            juce::AudioBuffer<float> block (renders[r].getArrayOfWritePointers(), 2, start, 256);
+            plugin->processBlock (block, midi);
+        }
+        plugin->releaseResources();
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ (std::memcmp (renders[0].getReadPointer (ch), renders[1].getReadPointer (ch), sizeof (float) * 256 * 188), 0) << GetParam() << " channel " << ch;
+}
+
+// The noise plays on over silence, so the tail is infinite where a format can
+// say so: VST3 carries it as kInfiniteTail; JUCE's LV2 host reads no tail at all.
+TEST_P (HostedPlugin, ReportsTheTailItsFormatCanCarry)
+{
+    auto plugin = host().load (GetParam());
+    ASSERT_NE (plugin, nullptr);
+    plugin->setPlayConfigDetails (2, 2, 44100.0, 512);
+    plugin->prepareToPlay (44100.0, 512);
+
+    if (juce::String (GetParam()) == "VST3")
+    {
+        EXPECT_EQ (plugin->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+    }
+    else
+    {
+        EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    }
+
+    plugin->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));
 
 // What hosts and validators put a plug-in through: new rates and block sizes,

@@ -29,7 +29,7 @@ void ReferenceChain::prepare (double newSampleRate, int samplesPerBlock, int num
     {
         filter->prepare (spec);
         filter->setType (type);
-        filter->setCutoffFrequency (cutoff);
+        filter->setCutoffFrequency (std::min (cutoff, (float) (0.45 * sampleRate)));
     }
 
     for (auto* gain : { &inputGain, &outputGain })
@@ -52,7 +52,7 @@ void ReferenceChain::prepare (double newSampleRate, int samplesPerBlock, int num
     setSettings (settings);
 }
 
-void ReferenceChain::generateNoise()
+void ReferenceChain::generateNoise (int numSamples)
 {
     const auto hissGain = juce::Decibels::decibelsToGain ((double) settings.hissVolume + 5.0);
     const auto dustGain = juce::Decibels::decibelsToGain ((double) settings.dustVolume - 6.0);
@@ -60,7 +60,7 @@ void ReferenceChain::generateNoise()
 
     for (int ch = 0; ch < noiseBuffer.getNumChannels(); ++ch)
     {
-        for (int i = 0; i < noiseBuffer.getNumSamples(); ++i)
+        for (int i = 0; i < numSamples; ++i)
         {
             const auto u = random.nextFloat();
             const auto n = (float) ((2.0 * (double) u - 1.0) * 0.1);
@@ -127,6 +127,24 @@ void ReferenceChain::processAge (juce::AudioBuffer<float>& buffer, int numChanne
 
 void ReferenceChain::process (juce::AudioBuffer<float>& buffer)
 {
+    const auto maxBlock = noiseBuffer.getNumSamples();
+
+    if (buffer.getNumSamples() <= maxBlock)
+    {
+        processBlock (buffer);
+        return;
+    }
+
+    for (int start = 0; start < buffer.getNumSamples(); start += maxBlock)
+    {
+        const auto length = std::min (maxBlock, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        processBlock (part);
+    }
+}
+
+void ReferenceChain::processBlock (juce::AudioBuffer<float>& buffer)
+{
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
 
@@ -134,7 +152,13 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer)
     juce::dsp::ProcessContextReplacing<float> context (block);
 
     inputGain.process (context);
-    generateNoise();
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                buffer.setSample (ch, i, 0.0f);
+
+    generateNoise (numSamples);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -147,7 +171,12 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer)
     processAge (buffer, numChannels, numSamples);
 
     if (settings.mono && numChannels > 1)
-        buffer.copyFrom (0, 0, buffer, 1, 0, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto average = buffer.getSample (0, i) * 0.5f + buffer.getSample (1, i) * 0.5f;
+            buffer.setSample (0, i, average);
+            buffer.setSample (1, i, average);
+        }
 
     if (settings.clip)
         for (int ch = 0; ch < numChannels; ++ch)

@@ -31,10 +31,13 @@ public:
     void setSettings (const ChainSettings& newSettings);
 
     void prepare (double sampleRate, int samplesPerBlock, int numChannels);
+
+    // Blocks longer than the prepared size run as consecutive blocks of that size.
     void process (juce::AudioBuffer<float>& buffer);
 
 private:
-    void generateNoise();
+    void processBlock (juce::AudioBuffer<float>& buffer);
+    void generateNoise (int numSamples);
     void processAge (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
 
     ChainSettings settings;

@@ -1,8 +1,9 @@
 // tarnix-render end to end, in this process: a folder of short files one at a
 // time and two at a time, and one long file against the processor alone.
 //
-//   build/bench/render/tarnix_render_bench
+//   build/bench/render/tarnix_render_bench --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 //
+// (Interleaved repetitions, since this VM's speed drifts between runs.)
 // Wall-clock times (files are read and written, jobs run on threads).
 //   batch/jobs:N     200 one-second 44.1 kHz stereo 16-bit WAVs into a folder
 //   long_file        one 5-minute 44.1 kHz stereo 16-bit WAV, IN OUT
@@ -87,15 +88,30 @@ int runQuietly (const juce::StringArray& args)
     return tarnix::render::runRenderer (args, console);
 }
 
+// Every run writes new files, as a user's would: replacing files costs the
+// file system more (on ext4, a rename over a file forces its data out).
+void removeOutputs (const juce::File& file)
+{
+    if (file.exists() && ! file.deleteRecursively())
+        std::fputs ("cannot remove an output of the last run\n", stderr);
+}
+
 void batch (benchmark::State& state)
 {
     auto& m = material();
+    const auto out = m.dir.getChildFile ("out");
     auto args = m.batchFiles;
-    args.addArray ({ "-o", m.dir.getChildFile ("out").getFullPathName(), "--jobs", juce::String (state.range (0)), "--force", "--quiet" });
+    args.addArray ({ "-o", out.getFullPathName(), "--jobs", juce::String (state.range (0)), "--quiet" });
 
     for (auto _ : state)
+    {
+        state.PauseTiming();
+        removeOutputs (out);
+        state.ResumeTiming();
+
         if (runQuietly (args) != 0)
             state.SkipWithError ("the batch failed");
+    }
 
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * numBatchFiles, benchmark::Counter::kIsRate);
 }
@@ -103,11 +119,18 @@ void batch (benchmark::State& state)
 void longFile (benchmark::State& state)
 {
     auto& m = material();
-    const juce::StringArray args { m.longFile.getFullPathName(), m.dir.getChildFile ("long-out.wav").getFullPathName(), "--force", "--quiet" };
+    const auto out = m.dir.getChildFile ("long-out.wav");
+    const juce::StringArray args { m.longFile.getFullPathName(), out.getFullPathName(), "--quiet" };
 
     for (auto _ : state)
+    {
+        state.PauseTiming();
+        removeOutputs (out);
+        state.ResumeTiming();
+
         if (runQuietly (args) != 0)
             state.SkipWithError ("the render failed");
+    }
 
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * longFileSeconds, benchmark::Counter::kIsRate);
 }
@@ -143,9 +166,9 @@ void processorOnly (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (batch)->ArgName ("jobs")->Arg (1)->Arg (2)->UseRealTime()->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (3);
-BENCHMARK (longFile)->Name ("long_file")->UseRealTime()->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (3);
-BENCHMARK (processorOnly)->Name ("processor_only")->UseRealTime()->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (3);
+BENCHMARK (batch)->ArgName ("jobs")->Arg (1)->Arg (2)->UseRealTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (longFile)->Name ("long_file")->UseRealTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (processorOnly)->Name ("processor_only")->UseRealTime()->Unit (benchmark::kMillisecond)->Iterations (3);
 
 int main (int argc, char** argv)
 {

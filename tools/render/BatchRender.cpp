@@ -38,6 +38,9 @@ public:
         const auto numJobs = (size_t) juce::jlimit (1, (int) juce::jmax<size_t> (1, total), options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus());
         std::vector<std::thread> workers;
 
+        // Jobs that leave a core idle read and write beside their render.
+        overlapFileAccess = (int) numJobs < juce::SystemStats::getNumCpus();
+
         for (size_t i = 0; i < numJobs; ++i)
             workers.emplace_back ([this] { work(); });
 
@@ -82,8 +85,9 @@ private:
         workersChanged.notify_all();
     }
 
-    void renderOne (const FileJob& job, AudioFileFormats& formats)
+    void renderOne (FileJob job, AudioFileFormats& formats)
     {
+        job.overlapFileAccess = overlapFileAccess;
         RenderedFile rendered;
         juce::int64 reported = 0;
 
@@ -207,6 +211,7 @@ private:
     const bool showProgress;
     const double startTime = juce::Time::getMillisecondCounterHiRes();
 
+    bool overlapFileAccess = true;
     std::atomic<size_t> nextJob { 0 };
     std::atomic<int> written { 0 }, failed { 0 };
     std::atomic<juce::int64> audioMicroseconds { 0 };

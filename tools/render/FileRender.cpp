@@ -90,7 +90,7 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
         return Failure { cannotWrite + created.getErrorMessage() };
 
     WriterSink sink (*writer);
-    const auto result = render (processor, *source, sink, job.blockSize, rendered.stats, hooks.progress, hooks.cancel);
+    const auto result = render (processor, *source, sink, job.blockSize, rendered.stats, hooks.progress, hooks.cancel, job.overlapFileAccess);
     writer.reset(); // completes the file's header
 
     if (rendered.stats.cancelled)

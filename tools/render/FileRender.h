@@ -24,6 +24,7 @@ struct FileJob
     juce::String outName;
     int bits = 0; // 0: follow the input
     int blockSize = 512;
+    bool overlapFileAccess = true; // see render()
 };
 
 // A finished render: the output complete and read back, in a temporary file

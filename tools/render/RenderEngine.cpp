@@ -76,7 +76,8 @@ namespace
 constexpr int chunkTarget = 32768;
 
 // One thread beside the render that reads the next chunk and writes the last
-// one while the processor works on the current one.
+// one while the processor works on the current one: on a spare core the file
+// work then costs the render next to no time.
 class FileThread
 {
 public:
@@ -181,7 +182,8 @@ juce::Result render (juce::AudioProcessor& processor,
                      int blockSize,
                      RenderStats& stats,
                      const ProgressCallback& progress,
-                     const std::atomic<bool>* cancel)
+                     const std::atomic<bool>* cancel,
+                     bool overlapFileAccess)
 {
     stats = {};
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
@@ -238,20 +240,22 @@ juce::Result render (juce::AudioProcessor& processor,
         const auto next = index + 1;
         const auto toWrite = unwritten;
 
-        if (chunkLength (next) > 0 || toWrite >= 0)
+        auto readAndWrite = [&, next, toWrite]
         {
-            fileThread.start ([&, next, toWrite]
+            if (const auto length = chunkLength (next); length > 0)
             {
-                if (const auto length = chunkLength (next); length > 0)
-                {
-                    auto view = chunkView (next, length);
-                    readOk = source.read (view, next * chunkSize, length);
-                }
+                auto view = chunkView (next, length);
+                readOk = source.read (view, next * chunkSize, length);
+            }
 
-                if (toWrite >= 0)
-                    writeChunk (toWrite);
-            });
-        }
+            if (toWrite >= 0)
+                writeChunk (toWrite);
+        };
+
+        if (! overlapFileAccess)
+            readAndWrite();
+        else if (chunkLength (next) > 0 || toWrite >= 0)
+            fileThread.start (readAndWrite);
 
         for (int offset = 0; offset < numSamples; offset += blockSize)
         {

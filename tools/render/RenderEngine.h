@@ -106,11 +106,15 @@ using ProgressCallback = std::function<void (juce::int64 samplesDone, juce::int6
 // sink. Prepares the processor first and releases it afterwards. Stops early,
 // with stats.cancelled set, once `cancel` becomes true. A block holding a NaN
 // or infinite sample is never handed on: the render fails there.
+// With `overlapFileAccess`, the source is read and the sink written on a
+// second thread, a chunk ahead and a chunk behind the processor: worth it
+// when a core is free, a needless hand-over when every core is busy already.
 juce::Result render (juce::AudioProcessor& processor,
                      SampleSource& source,
                      SampleSink& sink,
                      int blockSize,
                      RenderStats& stats,
                      const ProgressCallback& progress = {},
-                     const std::atomic<bool>* cancel = nullptr);
+                     const std::atomic<bool>* cancel = nullptr,
+                     bool overlapFileAccess = true);
 } // namespace tarnix::render

@@ -36,8 +36,11 @@ target_sources(Tarnix PRIVATE
     plugin/Globals.cpp
     plugin/Parameters.cpp
     plugin/PluginProcessor.cpp
+    plugin/SavedStateReader.cpp
     plugin/NoiseGenerator.cpp
     plugin/AgeStage.cpp
+    plugin/FactoryPresets.cpp
+    plugin/FactoryPresetState.cpp
     plugin/PluginEditor.cpp
     plugin/Header.cpp)
 

@@ -21,8 +21,25 @@ constexpr int filmStripFrames = 256;
 constexpr int textBoxHeight = 16;
 constexpr int meterIntervalMs = 20;
 
-// Used when the desktop knows no display: the size a common 1920-pixel screen gives.
+// Used when the desktop knows no display, or reports one with no usable
+// width: the size a common 1920-pixel screen gives.
 constexpr float fallbackDisplayWidth = 1920.0f;
+
+// Any real display lies in between; outside, the window's sizes would be
+// empty or too large for an int.
+constexpr float smallestDisplayWidth = 1.0f;
+constexpr float largestDisplayWidth = 100000.0f;
+
+float usableDisplayWidth (float displayWidth)
+{
+    return displayWidth >= smallestDisplayWidth && displayWidth <= largestDisplayWidth ? displayWidth : fallbackDisplayWidth;
+}
+
+// A stored size counts only when it is a number within the window's limits.
+bool isWithin (float size, int minimum, int maximum)
+{
+    return size >= (float) minimum && size < (float) maximum + 1.0f;
+}
 
 juce::Image loadImage (const void* data, int size)
 {
@@ -261,7 +278,7 @@ std::vector<juce::Image> prefetchImages (std::vector<Resource> resources)
 float KestrotarnixAudioProcessorEditor::getPrimaryDisplayWidth()
 {
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return (float) display->userArea.getWidth();
+        return usableDisplayWidth ((float) display->userArea.getWidth());
 
     return fallbackDisplayWidth;
 }
@@ -359,27 +376,26 @@ KestrotarnixAudioProcessorEditor::KestrotarnixAudioProcessorEditor (Kestrotarnix
     helpLabel.setJustificationType (juce::Justification::centred);
     helpLabel.setColour (juce::Label::textColourId, juce::Colours::whitesmoke.withAlpha ((juce::uint8) 0x80));
 
-    const auto defaultWidth = kestro_utils::PluginWindow::getDefaultWidth (displayWidth);
+    const auto defaultWidth = kestro_utils::PluginWindow::getDefaultWidth (usableDisplayWidth (displayWidth));
     const auto defaultHeight = (float) (0.6666666666666666 * defaultWidth);
 
-    // A stored width means a stored size, even with a height of 0: the
-    // constrainer below corrects it.
+    // Limits always come from the defaults, never from a restored size.
+    const auto minimumWidth = (int) (0.65 * defaultWidth), minimumHeight = (int) (0.65 * defaultHeight);
+    const auto maximumWidth = (int) (2.0 * defaultWidth), maximumHeight = (int) (2.0 * defaultHeight);
+
+    // A stored size outside the limits (or no number at all, from a damaged
+    // project) counts as none.
     const float storedWidth = audioProcessor.windowWidth;
     const float storedHeight = audioProcessor.windowHeight;
 
-    if (storedWidth != 0.0f)
+    if (isWithin (storedWidth, minimumWidth, maximumWidth) && isWithin (storedHeight, minimumHeight, maximumHeight))
         setSize ((int) storedWidth, (int) storedHeight);
     else
         setSize ((int) defaultWidth, (int) defaultHeight);
 
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio (1.5);
-
-    // Limits always come from the defaults, never from a restored size.
-    setResizeLimits ((int) (0.65 * defaultWidth),
-                     (int) (0.65 * defaultHeight),
-                     (int) (2.0 * defaultWidth),
-                     (int) (2.0 * defaultHeight));
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 }
 
 KestrotarnixAudioProcessorEditor::~KestrotarnixAudioProcessorEditor()
@@ -514,10 +530,7 @@ void KestrotarnixAudioProcessorEditor::resized()
 
     vuMeter.setBounds ((int) (0.345 * W), (int) (0.18 * H), (int) (0.3 * W), (int) (0.3 * H));
 
-    audioProcessor.variableTree.setProperty ("width", W, nullptr);
-    audioProcessor.variableTree.setProperty ("height", H, nullptr);
-    audioProcessor.windowWidth = (float) W;
-    audioProcessor.windowHeight = (float) H;
+    audioProcessor.storeWindowSize (W, H);
 }
 
 //==============================================================================

@@ -3,21 +3,19 @@
 #include "MonoStage.h"
 #include "PluginEditor.h"
 
+#include "SavedStateReader.h"
+
+#include <cfloat>
+#include <cmath>
+
 namespace
 {
-// True when the bytes hold exactly one serialised tree (optionally followed by
-// padding): ValueTree::readFromStream accepts almost any text as a tree type,
-// so a parsed tree only counts when writing it back gives the same bytes.
-bool isWholeTree (const juce::ValueTree& tree, const void* data, int sizeInBytes)
+// A stored window size as a float; one that is no number or too large for a
+// float counts as none.
+float storedSize (const juce::var& value)
 {
-    if (! tree.isValid())
-        return false;
-
-    juce::MemoryOutputStream rewritten;
-    tree.writeToStream (rewritten);
-
-    return rewritten.getDataSize() <= (size_t) sizeInBytes
-           && std::memcmp (rewritten.getData(), data, rewritten.getDataSize()) == 0;
+    const auto size = (double) value;
+    return std::isfinite (size) && std::abs (size) <= (double) FLT_MAX ? (float) size : 0.0f;
 }
 } // namespace
 
@@ -156,27 +154,32 @@ bool KestrotarnixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layo
 //==============================================================================
 void KestrotarnixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // Brings the tree's "value" properties up to date first, so a change made
-    // just before the save is not lost.
-    treeState.copyState();
+    juce::ValueTree saved;
 
-    if (variableTree.isValid() && variableTree.getParent() != treeState.state)
-        treeState.state.appendChild (variableTree, nullptr);
+    {
+        // copyState brings the "value" properties up to date and copies the
+        // tree under the parameter tree's own lock; ours keeps a load and the
+        // editor's size changes out while the copy is taken.
+        const juce::ScopedLock lock (stateLock);
+        saved = treeState.copyState();
+
+        if (variableTree.isValid() && variableTree.getParent() != treeState.state)
+            saved.appendChild (variableTree.createCopy(), nullptr);
+    }
 
     juce::MemoryOutputStream stream (destData, false);
-    treeState.state.writeToStream (stream);
+    saved.writeToStream (stream);
 }
 
 void KestrotarnixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (sizeInBytes <= 0)
         return;
 
-    juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
-    auto tree = juce::ValueTree::readFromStream (stream);
+    // A refused state changes nothing, so the window size keeps being saved.
+    auto tree = tarnix::state::readSavedState (data, (size_t) sizeInBytes).tree;
 
-    // Unreadable data changes nothing, so the window size keeps being saved.
-    if (! isWholeTree (tree, data, sizeInBytes))
+    if (! tree.isValid())
         return;
 
     // A parameter the state does not mention keeps its current value; left to
@@ -196,13 +199,14 @@ void KestrotarnixAudioProcessor::setStateInformation (const void* data, int size
     }
 
     const auto variables = tree.getChildWithName ("Variables");
+    const juce::ScopedLock lock (stateLock);
     treeState.replaceState (tree);
 
     if (variables.isValid())
     {
         variableTree = variables;
-        windowWidth = (float) (double) variables.getProperty ("width", 0);
-        windowHeight = (float) (double) variables.getProperty ("height", 0);
+        windowWidth = storedSize (variables.getProperty ("width", 0));
+        windowHeight = storedSize (variables.getProperty ("height", 0));
     }
     else
     {
@@ -212,6 +216,15 @@ void KestrotarnixAudioProcessor::setStateInformation (const void* data, int size
         windowWidth = 0.0f;
         windowHeight = 0.0f;
     }
+}
+
+void KestrotarnixAudioProcessor::storeWindowSize (int width, int height)
+{
+    const juce::ScopedLock lock (stateLock);
+    variableTree.setProperty ("width", width, nullptr);
+    variableTree.setProperty ("height", height, nullptr);
+    windowWidth = (float) width;
+    windowHeight = (float) height;
 }
 
 //==============================================================================

@@ -51,9 +51,13 @@ public:
 
     static juce::ValueTree createVariableTree();
 
+    // What the editor calls at every layout: keeps the size for the next
+    // editor and the next save. Safe against a save on another thread.
+    void storeWindowSize (int width, int height);
+
     KestroParameters::Params parameterMap;
     juce::AudioProcessorValueTreeState treeState;
-    juce::ValueTree variableTree;
+    juce::ValueTree variableTree; // changed only under stateLock (storeWindowSize, setStateInformation)
     std::atomic<float> windowWidth { 0.0f };
     std::atomic<float> windowHeight { 0.0f };
 
@@ -79,6 +83,10 @@ private:
     static void applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
     static bool isOn (const std::atomic<float>* value) noexcept { return value->load() != 0.0f; }
     static double peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
+
+    // Held by saves, loads and size changes: a host may save on any thread
+    // while its message thread loads a state or the editor resizes.
+    juce::CriticalSection stateLock;
 
     juce::dsp::ProcessSpec spec {};
     juce::dsp::Gain<float> inputGain;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace editor_test;
 using Rect = juce::Rectangle<int>;
@@ -358,6 +359,11 @@ TEST (EditorSize, DefaultSizeLimitsAndRatioFollowTheDisplay)
         { 1920.0f, { 0, 0, 1008, 672 }, { 0, 0, 655, 436 }, { 0, 0, 2016, 1344 } },
         { 2560.0f, { 0, 0, 1152, 768 }, { 0, 0, 748, 499 }, { 0, 0, 2304, 1536 } },
         { 3840.0f, { 0, 0, 1440, 960 }, { 0, 0, 936, 624 }, { 0, 0, 2880, 1920 } },
+        // No usable width: as on a 1920-pixel display.
+        { 0.0f, { 0, 0, 1008, 672 }, { 0, 0, 655, 436 }, { 0, 0, 2016, 1344 } },
+        { -1920.0f, { 0, 0, 1008, 672 }, { 0, 0, 655, 436 }, { 0, 0, 2016, 1344 } },
+        { std::numeric_limits<float>::quiet_NaN(), { 0, 0, 1008, 672 }, { 0, 0, 655, 436 }, { 0, 0, 2016, 1344 } },
+        { std::numeric_limits<float>::infinity(), { 0, 0, 1008, 672 }, { 0, 0, 655, 436 }, { 0, 0, 2016, 1344 } },
     };
 
     for (const auto& c : cases)
@@ -448,9 +454,20 @@ TEST (EditorSize, StoredSizeIsRestoredAndCorrected)
         { 0.0f, 900.0f, 1008, 672 }, // no stored width: the defaults for both
         { 1200.0f, 800.0f, 1200, 800 },
         { 1500.9f, 1000.9f, 1500, 1000 },
-        { 1008.0f, 0.0f, -1, -1 },
-        { 9000.0f, 6000.0f, -1, -1 },
-        { 100.0f, 900.0f, -1, -1 },
+        { 2016.9f, 1344.0f, 2016, 1344 },
+        { 655.0f, 436.0f, 655, 437 }, // the constrainer rounds 655 / 1.5 up
+        { 1210.0f, 800.0f, -1, -1 },
+        // Outside the limits, or no number at all: as if none was stored.
+        { 1008.0f, 0.0f, 1008, 672 },
+        { 9000.0f, 6000.0f, 1008, 672 },
+        { 2017.0f, 1344.0f, 1008, 672 },
+        { 100.0f, 900.0f, 1008, 672 },
+        { -1200.0f, -800.0f, 1008, 672 },
+        { std::numeric_limits<float>::quiet_NaN(), 800.0f, 1008, 672 },
+        { 1200.0f, std::numeric_limits<float>::quiet_NaN(), 1008, 672 },
+        { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 1008, 672 },
+        { 1.0e30f, 1.0e30f, 1008, 672 },
+        { 3.0e9f, 2.0e9f, 1008, 672 },
     };
 
     for (const auto& c : cases)

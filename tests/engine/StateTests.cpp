@@ -34,10 +34,7 @@ juce::MemoryBlock serialise (const juce::ValueTree& tree)
 // What the editor does at every layout.
 void storeWindowSize (KestrotarnixAudioProcessor& processor, int width, int height)
 {
-    processor.variableTree.setProperty ("width", width, nullptr);
-    processor.variableTree.setProperty ("height", height, nullptr);
-    processor.windowWidth = (float) width;
-    processor.windowHeight = (float) height;
+    processor.storeWindowSize (width, height);
 }
 
 const ChainSettings changed { 3.5f, -7.25f, 12.0f, -20.0f, 14.5f, 6.0f, false, true, false };
@@ -210,7 +207,7 @@ TEST (SavedState, UnknownMissingAndValuelessChildren)
     setParameter (processor, KestroParameters::outputID, 7.0f);
     setParameter (processor, KestroParameters::driveID, 10.0f);
 
-    juce::ValueTree tree ("SOMETHING_ELSE");
+    juce::ValueTree tree ("PARAMETERS");
     tree.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "inputID", nullptr).setProperty ("value", 5.0, nullptr), nullptr);
     tree.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "bogusID", nullptr).setProperty ("value", 3.0, nullptr), nullptr);
     tree.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "driveID", nullptr), nullptr);
@@ -222,5 +219,11 @@ TEST (SavedState, UnknownMissingAndValuelessChildren)
     EXPECT_EQ (getParameter (processor, KestroParameters::driveID), 30.0f); // no value: default
     EXPECT_EQ (getParameter (processor, KestroParameters::stereoModeID), 1.0f);
     EXPECT_TRUE (processor.treeState.state.getChildWithProperty ("id", "bogusID").isValid());
-    EXPECT_TRUE (processor.treeState.state.hasType ("SOMETHING_ELSE"));
+
+    // A tree of another type is not a Tarnix state: it changes nothing.
+    juce::ValueTree foreign ("SOMETHING_ELSE");
+    foreign.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "inputID", nullptr).setProperty ("value", -5.0, nullptr), nullptr);
+    load (processor, serialise (foreign));
+    EXPECT_EQ (getParameter (processor, KestroParameters::inputID), 5.0f);
+    EXPECT_TRUE (processor.treeState.state.hasType ("PARAMETERS"));
 }

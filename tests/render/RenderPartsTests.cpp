@@ -59,6 +59,12 @@ TEST (RenderOptions, ReadsEveryOption)
 
     ASSERT_TRUE (render::parseArguments ({ "--block", "nonsense", "--help" }, o).wasOk());
     EXPECT_EQ (o.action, render::Action::help);
+
+    ASSERT_TRUE (render::parseArguments ({ "in.wav", "out.wav", "--preset", " dusty LP " }, o).wasOk());
+    EXPECT_EQ (o.presetName, " dusty LP ");
+
+    ASSERT_TRUE (render::parseArguments ({ "--list-presets" }, o).wasOk());
+    EXPECT_EQ (o.action, render::Action::listPresets);
 }
 
 TEST (RenderOptions, RefusesMistakesWithAReason)
@@ -87,6 +93,10 @@ TEST (RenderOptions, RefusesMistakesWithAReason)
         { { "a.wav", "b.wav", "--jobs", "2" }, "--jobs applies only with -o DIR" },
         { { "--demo", "-o", "out" }, "--demo cannot be combined with -o DIR" },
         { { "a.wav", "-o", "out", "--save-state", "s" }, "--save-state cannot be combined with -o DIR" },
+        { { "--preset" }, "--preset needs a preset name" },
+        { { "--preset", "Dusty" }, "unknown preset \"Dusty\" (see tarnix-render --list-presets): Just a Little Age, Dusty LP, " },
+        { { "--preset", "Dusty LP", "--preset=Clean Crackle" }, "--preset is given twice" },
+        { { "--list-presets=all" }, "--list-presets takes no value" },
     };
 
     for (const auto& [args, message] : cases)

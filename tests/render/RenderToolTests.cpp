@@ -1,5 +1,6 @@
 // The tarnix-render executable, run as a user runs it.
 
+#include "FactoryPresets.h"
 #include "RenderTestSupport.h"
 
 #include <functional>
@@ -235,6 +236,65 @@ TEST (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
     EXPECT_FALSE (dir.file ("e.wav").exists());
 }
 
+TEST (RenderTool, PresetAppliesBeforeStateAndSet)
+{
+    using namespace KestroParameters;
+    TempDir dir;
+    const auto input = makeTestSignal (2, 6000, 44100.0);
+    writeAudio (dir.file ("in.wav"), input, 44100.0, 32);
+
+    auto render = [&] (const juce::String& out, const juce::StringArray& more)
+    {
+        juce::StringArray args { dir.path ("in.wav"), dir.path (out), "--bits", "32", "--quiet" };
+        args.addArray (more);
+        const auto run = runTool (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readAudio (dir.file (out)).samples;
+    };
+
+    auto savedParameter = [&] (const juce::String& stateFile, const juce::String& id)
+    {
+        juce::MemoryBlock saved;
+        EXPECT_TRUE (dir.file (stateFile).loadFileAsData (saved));
+        KestrotarnixAudioProcessor processor;
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        return getParameter (processor, id);
+    };
+
+    const auto& shellac = *tarnix::presets::findFactoryPreset ("Worn Shellac");
+    std::map<juce::String, float> settings;
+    for (const auto& [id, value] : tarnix::presets::parameterValues (shellac))
+        settings[id] = value;
+
+    EXPECT_TRUE (bitIdentical (render ("a.wav", { "--preset", "worn SHELLAC" }), processDirectly (input, 44100.0, 512, settings)));
+
+    // --set on top of the preset.
+    render ("b.wav", { "--preset", "Worn Shellac", "--set", "Age=3", "--save-state", dir.path ("b.state") });
+    EXPECT_FLOAT_EQ (savedParameter ("b.state", driveID), 3.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("b.state", hissVolumeID), shellac.hissVolume);
+    EXPECT_FLOAT_EQ (savedParameter ("b.state", stereoModeID), 1.0f);
+
+    // A saved state replaces the preset's values, whatever the order on the line.
+    render ("c.wav", { "--set", "Age=12", "--save-state", dir.path ("c.state") });
+    render ("d.wav", { "--state", dir.path ("c.state"), "--preset", "Worn Shellac", "--save-state", dir.path ("d.state") });
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", driveID), 12.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", hissVolumeID), 0.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", stereoModeID), 0.0f);
+}
+
+TEST (RenderTool, ListsEveryPresetWithItsDescription)
+{
+    const auto run = runTool ({ "--list-presets" }, Capture::stdOut);
+    EXPECT_EQ (run.exitCode, 0);
+    const auto lines = "\n" + run.output;
+
+    for (const auto& preset : tarnix::presets::factoryPresets())
+    {
+        const auto line = lines.fromFirstOccurrenceOf (juce::String ("\n") + preset.name + " ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        EXPECT_EQ (line.trim(), preset.description) << preset.name << " missing from: " << run.output;
+    }
+}
+
 TEST (RenderTool, RendersTheBuiltInDemoWithoutInput)
 {
     TempDir dir;
@@ -255,4 +315,26 @@ TEST (RenderTool, RendersTheBuiltInDemoWithoutInput)
     shell.waitForProcessToFinish (60000);
     EXPECT_EQ (shell.getExitCode(), 0u);
     EXPECT_TRUE (dir.file ("tarnix-demo.wav").existsAsFile());
+}
+
+// Each of these once hung, crashed or silenced the renderer through the
+// processor's state loading.
+TEST (RenderTool, CraftedStatesAreRefusedWithOneLine)
+{
+    TempDir dir;
+    writeAudio (dir.file ("in.wav"), makeTestSignal (2, 441, 44100.0), 44100.0);
+    const auto crafted = juce::File (TARNIX_CRAFTED_DIR).findChildFiles (juce::File::findFiles, false, "*.state");
+    ASSERT_FALSE (crafted.isEmpty());
+
+    for (const auto& file : crafted)
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto run = runTool ({ dir.path ("in.wav"), dir.path ("out.wav"), "--state", file.getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.startsWith ("tarnix-render: error: cannot read state ")) << run.output;
+        EXPECT_TRUE (run.output.contains ("not a Tarnix state file (")) << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << "more than one line: " << run.output;
+        EXPECT_FALSE (dir.file ("out.wav").exists());
+    }
 }

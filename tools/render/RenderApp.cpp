@@ -2,9 +2,11 @@
 
 #include "BatchRender.h"
 #include "ParameterSettings.h"
+#include "PresetList.h"
 #include "RenderText.h"
 
 #include "PluginProcessor.h"
+#include "SavedStateReader.h"
 
 #include <optional>
 
@@ -46,16 +48,9 @@ std::optional<Failure> readStateFile (const juce::String& shownPath, const juce:
     data.reset();
     stream.readIntoMemoryBlock (data);
 
-    // A state is exactly one parameter tree in the framework's binary format.
-    const auto tree = juce::ValueTree::readFromData (data.getData(), data.getSize());
-    juce::MemoryOutputStream rewritten;
-
-    if (tree.isValid())
-        tree.writeToStream (rewritten);
-
-    if (! tree.hasType ("PARAMETERS") || rewritten.getDataSize() > data.getSize()
-        || std::memcmp (rewritten.getData(), data.getData(), rewritten.getDataSize()) != 0)
-        return Failure { cannotRead + "not a Tarnix state file (as written by --save-state)" };
+    // The processor's own reader: a state it refuses would change nothing.
+    if (const auto reading = tarnix::state::readSavedState (data.getData(), data.getSize()); ! reading.isAccepted())
+        return Failure { cannotRead + "not a Tarnix state file (" + reading.refusal + ")" };
 
     return std::nullopt;
 }
@@ -105,10 +100,13 @@ private:
     double lastUpdate = 0.0;
 };
 
-// The processor, set up as a host restores a project: state first, then the
-// parameter changes on top.
+// The processor, set up as a host restores a project: the factory preset,
+// then the state, then the parameter changes on top.
 std::optional<Failure> setUpProcessor (KestrotarnixAudioProcessor& processor, const Options& options, const juce::MemoryBlock& stateIn)
 {
+    if (options.presetName.isNotEmpty())
+        applyFactoryPreset (processor, options.presetName);
+
     if (stateIn.getSize() > 0)
         processor.setStateInformation (stateIn.getData(), (int) stateIn.getSize());
 
@@ -304,6 +302,10 @@ int runRenderer (const juce::StringArray& args, Console& console)
             console.out (parameterTable (processor));
             return exitSuccess;
         }
+
+        case Action::listPresets:
+            console.out (presetList());
+            return exitSuccess;
 
         case Action::render:
             break;

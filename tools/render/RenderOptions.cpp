@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "FactoryPresets.h"
+
 namespace tarnix::render
 {
 namespace
@@ -83,6 +85,25 @@ juce::Result parseAssignment (const juce::String& text, std::vector<ParameterAss
         return juce::Result::fail ("bad --set \"" + text + "\": expected NAME=VALUE, for example --set Age=12 or --set \"Hiss Volume=-6\"");
 
     assignments.push_back ({ name, value });
+    return juce::Result::ok();
+}
+
+juce::Result parsePreset (const juce::String& text, juce::String& presetName)
+{
+    if (presetName.isNotEmpty())
+        return juce::Result::fail ("--preset is given twice");
+
+    if (tarnix::presets::findFactoryPreset (text) == nullptr)
+    {
+        juce::StringArray names;
+
+        for (const auto& preset : tarnix::presets::factoryPresets())
+            names.add (preset.name);
+
+        return juce::Result::fail ("unknown preset \"" + text + "\" (see tarnix-render --list-presets): " + names.joinIntoString (", "));
+    }
+
+    presetName = text;
     return juce::Result::ok();
 }
 
@@ -174,7 +195,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
 
         juce::String value;
 
-        if (isSwitch ("--force", "-f") || isSwitch ("--quiet", "-q") || isSwitch ("--demo") || isSwitch ("--list-parameters"))
+        if (isSwitch ("--force", "-f") || isSwitch ("--quiet", "-q") || isSwitch ("--demo") || isSwitch ("--list-parameters")
+            || isSwitch ("--list-presets"))
         {
             if (hasInlineValue)
                 return juce::Result::fail (arg + " takes no value");
@@ -185,6 +207,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
                 options.quiet = true;
             else if (arg == "--demo")
                 demo = true;
+            else if (arg == "--list-presets")
+                options.action = Action::listPresets;
             else
                 options.action = Action::listParameters;
 
@@ -197,6 +221,17 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
                 return juce::Result::fail ("--set needs NAME=VALUE, for example --set Age=12");
 
             if (auto r = parseAssignment (value, options.assignments); r.failed())
+                return r;
+
+            continue;
+        }
+
+        if (isSwitch ("--preset"))
+        {
+            if (auto r = takeValue (value); r.failed())
+                return juce::Result::fail ("--preset needs a preset name (see tarnix-render --list-presets)");
+
+            if (auto r = parsePreset (value, options.presetName); r.failed())
                 return r;
 
             continue;
@@ -289,7 +324,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         return juce::Result::fail ("unknown option \"" + arg + "\" (see tarnix-render --help)");
     }
 
-    if (options.action == Action::listParameters)
+    if (options.action == Action::listParameters || options.action == Action::listPresets)
         return juce::Result::ok();
 
     for (const auto& path : positional)
@@ -360,6 +395,8 @@ Options:
                      parameter's name or ID in any case ("Hiss Volume",
                      hissvolume, hissVolumeID); VALUE is in the parameter's own
                      units: -6, 12.5, on/off, true/false, 1/0
+  --preset NAME      start from a factory preset, NAME in any case; --state
+                     and --set apply after it
   --state FILE       start from a saved Tarnix state (--set applies after it)
   --save-state FILE  write the final state to FILE once the render succeeded
   --block N          block size in samples, 1 to 65536 (default 512)
@@ -375,6 +412,7 @@ Options:
   -f, --force        replace an existing OUT (or --save-state FILE)
   -q, --quiet        print nothing but errors
   --list-parameters  list the parameters: IDs, names, ranges and defaults
+  --list-presets     list the factory presets and what each one is for
   -h, --help         show this help
   -V, --version      show the version
 
@@ -390,6 +428,7 @@ Examples:
   tarnix-render voice.flac voice-radio.flac --set Mono=on --set Output=-3
   tarnix-render loop.aif noise-only.aif --set Track=off --bits 24
   tarnix-render --demo demo.ogg --set "Dust Volume=6" --set Movement=5
+  tarnix-render voice.wav voice-am.wav --preset "am radio voice" --set Output=-6
   tarnix-render stems/*.wav -o aged --state dusty.state --jobs 2
 )";
 }

@@ -43,6 +43,20 @@ TEST (RenderOptions, ReadsEveryOption)
     ASSERT_TRUE (render::parseArguments ({ "--", "-in.wav", "out.wav" }, o).wasOk());
     EXPECT_EQ (o.inputPath, "-in.wav");
 
+    // Many inputs into a folder.
+    ASSERT_TRUE (render::parseArguments ({ "a.wav", "-o", "out", "b.flac", "--format=FLAC", "-j", "3", "c d.aif" }, o).wasOk());
+    EXPECT_TRUE (o.rendersBatch());
+    EXPECT_FALSE (o.rendersDemo());
+    EXPECT_EQ (o.inputPaths, juce::StringArray ({ "a.wav", "b.flac", "c d.aif" }));
+    EXPECT_EQ (o.outputDir, "out");
+    EXPECT_EQ (o.outputFormat, "flac");
+    EXPECT_EQ (o.jobs, 3);
+
+    ASSERT_TRUE (render::parseArguments ({ "a.wav", "--out-dir", "out" }, o).wasOk());
+    EXPECT_EQ (o.inputPaths, juce::StringArray ({ "a.wav" }));
+    EXPECT_EQ (o.outputFormat, "");
+    EXPECT_EQ (o.jobs, 0) << "0: one job per core";
+
     ASSERT_TRUE (render::parseArguments ({ "--block", "nonsense", "--help" }, o).wasOk());
     EXPECT_EQ (o.action, render::Action::help);
 
@@ -69,6 +83,16 @@ TEST (RenderOptions, RefusesMistakesWithAReason)
         { { "--state", "a", "--state", "b" }, "--state is given twice" },
         { { "--frobnicate" }, "unknown option \"--frobnicate\"" },
         { { "--force=yes" }, "--force takes no value" },
+        { { "-o", "out" }, "-o DIR needs the files to render" },
+        { { "a.wav", "-o" }, "-o needs a folder name" },
+        { { "a.wav", "-o", "x", "--out-dir", "y" }, "-o/--out-dir is given twice" },
+        { { "a.wav", "-o", "out", "--format", "mp3" }, "bad --format \"mp3\": expected wav, aiff, flac or ogg" },
+        { { "a.wav", "-o", "out", "--jobs", "0" }, "bad --jobs \"0\"" },
+        { { "a.wav", "-o", "out", "--jobs", "257" }, "from 1 to 256" },
+        { { "a.wav", "b.wav", "--format", "flac" }, "--format applies only with -o DIR" },
+        { { "a.wav", "b.wav", "--jobs", "2" }, "--jobs applies only with -o DIR" },
+        { { "--demo", "-o", "out" }, "--demo cannot be combined with -o DIR" },
+        { { "a.wav", "-o", "out", "--save-state", "s" }, "--save-state cannot be combined with -o DIR" },
         { { "--preset" }, "--preset needs a preset name" },
         { { "--preset", "Dusty" }, "unknown preset \"Dusty\" (see tarnix-render --list-presets): Just a Little Age, Dusty LP, " },
         { { "--preset", "Dusty LP", "--preset=Clean Crackle" }, "--preset is given twice" },

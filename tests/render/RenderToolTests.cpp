@@ -102,6 +102,12 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
     juce::Random (7).fillBitsRandomly (garbage.getData(), garbage.getSize());
     dir.file ("junk.wav").replaceWithData (garbage.getData(), garbage.getSize());
     dir.file ("junk.state").replaceWithData (garbage.getData(), 200);
+    writeAudio (dir.file ("full.flac"), signal, 44100.0, 16);
+    const auto flac = fileBytes (dir.file ("full.flac"));
+    writeBytes (dir.file ("header-only.flac"), flac, flacHeaderSize (flac));
+    const auto wav = fileBytes (dir.file ("in.wav"));
+    writeBytes (dir.file ("header-only.wav"), wav, wavDataStart (wav) + 5); // not one whole 24-bit stereo frame
+    dir.file ("folder.wav").createDirectory();
     dir.file ("locked").createDirectory();
     dir.file ("locked").setReadOnly (true);
 
@@ -120,6 +126,11 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
         { "garbage input", [] (const TempDir& d) { return juce::StringArray { d.path ("junk.wav"), d.path ("out.wav") }; }, "not readable as WAV", 1 },
         { "unsupported input type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.mp3"), d.path ("out.wav") }; }, "unsupported file type \".mp3\"", 1 },
         { "unsupported output type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.mp3") }; }, "unsupported file type \".mp3\"", 2 },
+        { "header-only FLAC", [] (const TempDir& d) { return juce::StringArray { d.path ("header-only.flac"), d.path ("out.wav") }; }, "it holds no audio, though its header claims 0.10 s", 1 },
+        { "WAV cut inside its first frame", [] (const TempDir& d) { return juce::StringArray { d.path ("header-only.wav"), d.path ("out.wav") }; }, "it holds no audio", 1 },
+        // A directory is a file problem like a missing file, for IN and OUT alike.
+        { "input is a directory", [] (const TempDir& d) { return juce::StringArray { d.path ("folder.wav"), d.path ("out.wav") }; }, "it is a directory", 1 },
+        { "output is a directory", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("folder.wav") }; }, "it is a directory", 1 },
         { "three channels", [] (const TempDir& d) { return juce::StringArray { d.path ("three.wav"), d.path ("out.wav") }; }, "has 3 channels", 1 },
         { "unknown parameter", [&] (const TempDir& d) { return withOut (d, { "--set", "Wobble=3" }); }, "unknown parameter \"Wobble\"", 2 },
         { "unreadable value", [&] (const TempDir& d) { return withOut (d, { "--set", "Age=loud" }); }, "bad value \"loud\" for Age (driveID): expected a number from 0 to 30", 2 },

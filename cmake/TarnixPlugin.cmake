@@ -7,6 +7,9 @@ set(TARNIX_FORMATS VST3 LV2 Standalone)
 if(APPLE)
     set(TARNIX_FORMATS AU VST3 Standalone)
 endif()
+if(TARNIX_SHARED_CODE_ONLY)
+    set(TARNIX_FORMATS)
+endif()
 
 set(TARNIX_LV2_URI "https://kestro.audio/plugins/tarnix")
 

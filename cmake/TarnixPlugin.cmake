@@ -47,6 +47,9 @@ target_sources(Tarnix PRIVATE
     plugin/SavedStateReader.cpp
     plugin/NoiseGenerator.cpp
     plugin/AgeStage.cpp
+    plugin/FactoryPresets.cpp
+    plugin/FactoryPresetState.cpp
+    plugin/EmbeddedImages.cpp
     plugin/PluginEditor.cpp
     plugin/Header.cpp)
 

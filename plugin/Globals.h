@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// Parameter IDs and display names. The ID strings are stored in saved states:
-// changing one breaks every project saved before.
+// Parameter IDs and display names by name, taken from the parameter table
+// (ParameterTable.h). The ID strings are stored in saved states.
 namespace KestroParameters
 {
 extern const juce::String inputID;

@@ -1,6 +1,6 @@
 #include "Header.h"
 
-#include <BinaryData.h>
+#include "EmbeddedImages.h"
 
 void Header::paint (juce::Graphics& g)
 {
@@ -10,7 +10,7 @@ void Header::paint (juce::Graphics& g)
     // Images are drawn with the opacity of the current colour: the logo shows at about 70 %.
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xB2));
 
-    const auto logo = juce::ImageCache::getFromMemory (BinaryData::header_logo_png, BinaryData::header_logo_pngSize);
+    const auto logo = tarnix::images::load (tarnix::images::headerLogo);
 
     if (logo.isValid())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Globals.h"
+#include "ParameterTable.h"
 
 #include <vector>
 
@@ -29,6 +30,7 @@ struct SliderParameterData
     SkewType skewType = kNoSkew;
     float centre = 0.0f;
     NumberType numberType = kFloat;
+    float step = 0.01f;
 };
 
 // One on/off parameter.
@@ -39,8 +41,10 @@ struct ButtonParameterData
     bool initial = false;
 };
 
-// The whole parameter catalogue. Filled by the constructor and never changed,
-// so the processor and every editor can read it without locking.
+// The parameter table in the records the processor and the editor build from:
+// every slider, every switch, and the sliders by editor group (faders, dials).
+// Filled by the constructor and never changed, so the processor and every
+// editor can read it without locking.
 class Params
 {
 public:

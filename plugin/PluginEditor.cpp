@@ -1,23 +1,15 @@
 #include "PluginEditor.h"
 
-#include <BinaryData.h>
+#include "EmbeddedImages.h"
+#include "ParameterTable.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstring>
-#include <thread>
-#include <vector>
 
-#if JUCE_LINUX
- #include <csetjmp>
- #include <png.h>
- #include <sys/mman.h>
-#endif
+namespace images = tarnix::images;
 
 namespace
 {
-constexpr int filmStripFrames = 256;
 constexpr int textBoxHeight = 16;
 constexpr int meterIntervalMs = 20;
 
@@ -40,239 +32,6 @@ bool isWithin (float size, int minimum, int maximum)
 {
     return size >= (float) minimum && size < (float) maximum + 1.0f;
 }
-
-juce::Image loadImage (const void* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
-
-//==============================================================================
-// Opening the window for the first time decodes about 130 MB of pixels, nearly
-// all of it the three filmstrips. Two things keep that short: the images are
-// decoded on two threads at once, and (where JUCE decodes PNG with libpng) row
-// by row straight into the image, which skips the full-size scratch copy that
-// JUCE's loader makes. The results go into juce::ImageCache under the key that
-// ImageCache::getFromMemory uses, so every later load is a cache hit and gets
-// the very pixels that JUCE's own decoder would have produced.
-struct Resource
-{
-    const char* data;
-    int size;
-};
-
-juce::int64 cacheKeyOf (const void* data)
-{
-    return (juce::int64) (juce::pointer_sized_int) data;
-}
-
-#if JUCE_LINUX
-struct PngSource
-{
-    const juce::uint8* data;
-    size_t size;
-    size_t position;
-};
-
-void readPngBytes (png_structp png, png_bytep destination, size_t length)
-{
-    auto& source = *static_cast<PngSource*> (png_get_io_ptr (png));
-
-    if (length > source.size - source.position)
-        png_error (png, "truncated");
-
-    std::memcpy (destination, source.data + source.position, length);
-    source.position += length;
-}
-
-[[noreturn]] void abandonPng (png_structp png, png_const_charp)
-{
-    std::longjmp (*static_cast<std::jmp_buf*> (png_get_error_ptr (png)), 1);
-}
-
-void ignorePngWarning (png_structp, png_const_charp) {}
-
-struct PngHeader
-{
-    png_uint_32 width = 0, height = 0;
-    bool hasAlpha = false;
-};
-
-// The same transforms as JUCE's loader: 8 bits per channel, RGB, alpha filler after.
-bool readPngHeader (png_structp png, png_infop info, std::jmp_buf& jump, PngHeader& header) noexcept
-{
-    if (setjmp (jump) != 0)
-        return false;
-
-    png_read_info (png, info);
-
-    int bitDepth = 0, colourType = 0, interlace = 0;
-    png_get_IHDR (png, info, &header.width, &header.height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-
-    if (interlace != PNG_INTERLACE_NONE)
-        return false; // needs several passes: left to JUCE
-
-    if (bitDepth == 16)
-        png_set_strip_16 (png);
-
-    if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8)
-        png_set_expand (png);
-
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb (png);
-
-    png_bytep transAlpha = nullptr;
-    png_color_16p transColour = nullptr;
-    int numTrans = 0;
-    png_get_tRNS (png, info, &transAlpha, &numTrans, &transColour);
-
-    if (png_get_valid (png, info, PNG_INFO_tRNS))
-        png_set_expand (png);
-
-    png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
-    png_read_update_info (png, info);
-
-    header.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || numTrans != 0;
-    return png_get_rowbytes (png, info) == (size_t) header.width * 4;
-}
-
-bool readPngRows (png_structp png, png_infop info, std::jmp_buf& jump, juce::uint8* row,
-                  const juce::Image::BitmapData& destination, bool hasAlpha) noexcept
-{
-    if (setjmp (jump) != 0)
-        return false;
-
-    for (int y = 0; y < destination.height; ++y)
-    {
-        png_read_row (png, row, nullptr);
-
-        const auto* src = row;
-        auto* dest = destination.getLinePointer (y);
-
-        if (hasAlpha)
-        {
-            for (int x = 0; x < destination.width; ++x, src += 4, dest += destination.pixelStride)
-            {
-                auto* pixel = reinterpret_cast<juce::PixelARGB*> (dest);
-                pixel->setARGB (src[3], src[0], src[1], src[2]);
-                pixel->premultiply();
-            }
-        }
-        else
-        {
-            for (int x = 0; x < destination.width; ++x, src += 4, dest += destination.pixelStride)
-                reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, src[0], src[1], src[2]);
-        }
-    }
-
-    png_read_end (png, info);
-    return true;
-}
-
-// A filmstrip is tens of megabytes of fresh memory: in 4 KB pages the first
-// write to each costs more than decoding into it.
-void preferLargePages (const juce::Image::BitmapData& pixels)
-{
-    constexpr auto largePage = (std::uintptr_t) 2 * 1024 * 1024;
-    const auto start = (reinterpret_cast<std::uintptr_t> (pixels.data) + largePage - 1) & ~(largePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t> (pixels.data) + pixels.size) & ~(largePage - 1);
-
-    if (end > start)
-        madvise (reinterpret_cast<void*> (start), end - start, MADV_HUGEPAGE);
-}
-
-// A null image when the data is anything this reader does not handle.
-juce::Image decodePngByRows (const Resource& resource)
-{
-    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-
-    if (png == nullptr)
-        return {};
-
-    auto* info = png_create_info_struct (png);
-    std::jmp_buf jump;
-    png_set_error_fn (png, &jump, abandonPng, ignorePngWarning);
-
-    PngSource source { reinterpret_cast<const juce::uint8*> (resource.data), (size_t) resource.size, 0 };
-    png_set_read_fn (png, &source, readPngBytes);
-
-    // The data is compiled in; the chunk CRCs still guard it.
-    png_set_option (png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-
-    juce::Image image;
-    PngHeader header;
-
-    if (info != nullptr && readPngHeader (png, info, jump, header)
-        && header.width > 0 && header.height > 0 && (juce::uint64) header.width * header.height <= (1u << 28))
-    {
-        juce::Image decoded (header.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, (int) header.width, (int) header.height, false);
-        decoded.getProperties()->set ("originalImageHadAlpha", decoded.hasAlphaChannel());
-        std::vector<juce::uint8> row ((size_t) header.width * 4);
-
-        {
-            const juce::Image::BitmapData pixels (decoded, juce::Image::BitmapData::writeOnly);
-            preferLargePages (pixels);
-
-            if (readPngRows (png, info, jump, row.data(), pixels, decoded.hasAlphaChannel()))
-                image = decoded;
-        }
-    }
-
-    png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
-    return image;
-}
-#endif
-
-juce::Image decodeImage (const Resource& resource)
-{
-   #if JUCE_LINUX
-    if (auto image = decodePngByRows (resource); image.isValid())
-        return image;
-   #endif
-
-    return juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size);
-}
-
-// Decodes whichever of the resources the image cache lacks, on two threads at
-// once, and adds them to the cache. The returned images keep them in use until
-// the caller lets go. Give the largest first: the threads take them in order.
-std::vector<juce::Image> prefetchImages (std::vector<Resource> resources)
-{
-    std::vector<juce::Image> images (resources.size());
-    std::vector<size_t> missing;
-
-    for (size_t i = 0; i < resources.size(); ++i)
-    {
-        images[i] = juce::ImageCache::getFromHashCode (cacheKeyOf (resources[i].data));
-
-        if (images[i].isNull())
-            missing.push_back (i);
-    }
-
-    std::atomic<size_t> next { 0 };
-
-    // The helper thread only decodes: the image cache is left to this thread.
-    auto decodeMissing = [&]
-    {
-        for (auto n = next++; n < missing.size(); n = next++)
-            images[missing[n]] = decodeImage (resources[missing[n]]);
-    };
-
-    if (missing.size() > 1 && juce::SystemStats::getNumCpus() > 1)
-    {
-        std::thread helper (decodeMissing);
-        decodeMissing();
-        helper.join();
-    }
-    else
-    {
-        decodeMissing();
-    }
-
-    for (auto i : missing)
-        juce::ImageCache::addImageToCache (images[i], cacheKeyOf (resources[i].data));
-
-    return images;
-}
 } // namespace
 
 float KestrotarnixAudioProcessorEditor::getPrimaryDisplayWidth()
@@ -290,83 +49,47 @@ KestrotarnixAudioProcessorEditor::KestrotarnixAudioProcessorEditor (Kestrotarnix
 
 KestrotarnixAudioProcessorEditor::KestrotarnixAudioProcessorEditor (KestrotarnixAudioProcessor& p, float displayWidth)
     : juce::AudioProcessorEditor (p),
-      audioProcessor (p),
-      ioSliderHelpTexts ({
-          "Controls the gain of the signal coming into the plugin. Positive values will increase distortion if the Track button is on.",
-          "Controls the volume of the signal coming out of the plugin (master volume).",
-      }),
-      mainSliderHelpTexts ({
-          "Constrains the frequency response while distorting the mid range to model vintage audio recordings.",
-          "Controls the volume of synthesized noise modeling the hiss of tape and vintage audio equiptment.",
-          "Controls the volume of synthesized crackle to model vinyl dust and dirty potentiometers.",
-          "Contols the frequency of an LFO modulating the amplitued of the hiss.",
-      }),
-      buttonHelpTexts ({
-          "Toggles the input from the DAW track on and off. Off means you only hear the hiss and dust. Some DAWs require audio for this to run, though. Try kick-starting with an audio clip if it doesn't work.",
-          "Sums the signal to mono in case you REALLY want that old-school recording vibe.",
-          "Limits the output volume of the plugin with a hard clipper so that nothing blows up.",
-      })
+      audioProcessor (p)
 {
     // Held until the end of construction; the background and the logo stay in
     // the cache for the first paint.
-    const auto decoded = prefetchImages ({
-        { BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize },
-        { BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize },
-        { BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize },
-        { BinaryData::panel_background_png, BinaryData::panel_background_pngSize },
-        { BinaryData::header_logo_png, BinaryData::header_logo_pngSize },
-        { BinaryData::meter_face_png, BinaryData::meter_face_pngSize },
-        { BinaryData::button_off_png, BinaryData::button_off_pngSize },
-        { BinaryData::button_on_png, BinaryData::button_on_pngSize },
-        { BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize },
-    });
-
-    auto& treeState = audioProcessor.treeState;
+    const auto preloaded = images::preloadAll();
 
     addAndMakeVisible (header);
 
-    const auto faderStrip = loadImage (BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize);
+    const auto faderImage = images::load (images::faderStrip);
+    const auto dialImage = images::load (images::dialStrip);
+    const auto buttonOff = images::load (images::buttonOff);
+    const auto buttonOn = images::load (images::buttonOn);
+    auto& treeState = audioProcessor.treeState;
 
-    for (const auto& param : audioProcessor.parameterMap.getIoSliderParams())
+    for (const auto& row : KestroParameters::parameterTable)
     {
-        auto* fader = ioSliders.add (new kestro_gui::ImageFader());
-        ioSliderAttachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (treeState, param.paramID, *fader));
-        fader->setFilmStrip (faderStrip, filmStripFrames);
-        fader->setName (param.paramName);
-        fader->setSliderStyle (juce::Slider::LinearVertical);
+        if (row.isSwitch())
+        {
+            auto* button = buttons.add (new kestro_gui::ImageButton (buttonOff, buttonOn, row.name, row.name));
+            buttonAttachments.add (new juce::AudioProcessorValueTreeState::ButtonAttachment (treeState, row.id, button->getButton()));
+            // With its children: anywhere over the button, its caption included, shows its help.
+            button->getButton().addMouseListener (this, true);
+            helpTexts.push_back ({ &button->getButton(), row.help });
+            addAndMakeVisible (button);
+            continue;
+        }
+
+        const auto isFader = row.group == KestroParameters::EditorGroup::fader;
+        auto* slider = (isFader ? ioSliders : mainSliders).add (new kestro_gui::ImageFader());
+        sliderAttachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (treeState, row.id, *slider));
+        slider->setFilmStrip (isFader ? faderImage : dialImage, (isFader ? images::faderStrip : images::dialStrip).numFrames);
+        slider->setName (row.name);
+        slider->setSliderStyle (isFader ? juce::Slider::LinearVertical : juce::Slider::RotaryVerticalDrag);
         // Not the text box: pointing at the value box counts as leaving the control.
-        fader->addMouseListener (this, false);
-        addAndMakeVisible (fader);
+        slider->addMouseListener (this, false);
+        helpTexts.push_back ({ slider, row.help });
+        addAndMakeVisible (slider);
     }
 
-    const auto dialStrip = loadImage (BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize);
-
-    for (const auto& param : audioProcessor.parameterMap.getMainSliderParams())
-    {
-        auto* dial = mainSliders.add (new kestro_gui::ImageFader());
-        mainSliderAttachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (treeState, param.paramID, *dial));
-        dial->setFilmStrip (dialStrip, filmStripFrames);
-        dial->setName (param.paramName);
-        dial->addMouseListener (this, false);
-        dial->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        addAndMakeVisible (dial);
-    }
-
-    const auto buttonOff = loadImage (BinaryData::button_off_png, BinaryData::button_off_pngSize);
-    const auto buttonOn = loadImage (BinaryData::button_on_png, BinaryData::button_on_pngSize);
-
-    for (const auto& param : audioProcessor.parameterMap.getButtonParams())
-    {
-        auto* button = buttons.add (new kestro_gui::ImageButton (buttonOff, buttonOn, param.paramName, param.paramName));
-        buttonAttachments.add (new juce::AudioProcessorValueTreeState::ButtonAttachment (treeState, param.paramID, button->getButton()));
-        // With its children: anywhere over the button, its caption included, shows its help.
-        button->getButton().addMouseListener (this, true);
-        addAndMakeVisible (button);
-    }
-
-    vuMeter.setImages (loadImage (BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize),
-                       loadImage (BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize),
-                       loadImage (BinaryData::meter_face_png, BinaryData::meter_face_pngSize));
+    vuMeter.setImages (images::load (images::meterNeedleStrip), images::meterNeedleStrip.numFrames,
+                       images::load (images::meterScale), images::load (images::meterFace));
     addAndMakeVisible (vuMeter);
 
     startTimer (meterIntervalMs);
@@ -402,48 +125,22 @@ KestrotarnixAudioProcessorEditor::~KestrotarnixAudioProcessorEditor()
 {
     stopTimer();
 
-    for (auto* dial : mainSliders)
-        dial->removeMouseListener (this);
-
-    for (auto* fader : ioSliders)
-        fader->removeMouseListener (this);
-
-    for (auto* button : buttons)
-        button->getButton().removeMouseListener (this);
+    for (auto& [source, text] : helpTexts)
+        source->removeMouseListener (this);
 }
 
 //==============================================================================
 void KestrotarnixAudioProcessorEditor::mouseEnter (const juce::MouseEvent& event)
 {
-    const auto* source = event.eventComponent;
-
-    for (int i = 0; i < mainSliders.size(); ++i)
-        if (source == mainSliders[i])
-            helpLabel.setText (mainSliderHelpTexts[i], juce::dontSendNotification);
-
-    for (int i = 0; i < ioSliders.size(); ++i)
-        if (source == ioSliders[i])
-            helpLabel.setText (ioSliderHelpTexts[i], juce::dontSendNotification);
-
-    for (int i = 0; i < buttons.size(); ++i)
-        if (source == &buttons[i]->getButton())
-            helpLabel.setText (buttonHelpTexts[i], juce::dontSendNotification);
+    for (auto& [source, text] : helpTexts)
+        if (event.eventComponent == source)
+            helpLabel.setText (text, juce::dontSendNotification);
 }
 
 void KestrotarnixAudioProcessorEditor::mouseExit (const juce::MouseEvent& event)
 {
-    const auto* source = event.eventComponent;
-
-    for (int i = 0; i < mainSliders.size(); ++i)
-        if (source == mainSliders[i])
-            helpLabel.setText ({}, juce::dontSendNotification);
-
-    for (int i = 0; i < ioSliders.size(); ++i)
-        if (source == ioSliders[i])
-            helpLabel.setText ({}, juce::dontSendNotification);
-
-    for (int i = 0; i < buttons.size(); ++i)
-        if (source == &buttons[i]->getButton())
+    for (auto& [source, text] : helpTexts)
+        if (event.eventComponent == source)
             helpLabel.setText ({}, juce::dontSendNotification);
 }
 
@@ -453,7 +150,7 @@ void KestrotarnixAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 
     // Fetched on every paint: the cache keeps it decoded while it is in use.
-    const auto background = loadImage (BinaryData::panel_background_png, BinaryData::panel_background_pngSize);
+    const auto background = images::load (images::panelBackground);
 
     if (! background.isValid())
         return;

@@ -5,6 +5,9 @@
 
 #include <kestro_modules/kestro_modules.h>
 
+#include <utility>
+#include <vector>
+
 // The plug-in window: one bitmap widget per parameter, the header, the level
 // meter and a help line, laid out as fixed proportions of the window size.
 // Every size the window takes is written back into the processor, so it
@@ -32,23 +35,20 @@ public:
     static float getPrimaryDisplayWidth();
 
 private:
-    // Declaration order matters: each attachment list follows its widgets so
+    // Declaration order matters: the attachment lists follow the widgets so
     // that the attachments are destroyed first.
     KestrotarnixAudioProcessor& audioProcessor;
 
     Header header;
 
     juce::OwnedArray<kestro_gui::ImageFader> ioSliders;
-    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> ioSliderAttachments;
-    juce::StringArray ioSliderHelpTexts;
-
     juce::OwnedArray<kestro_gui::ImageFader> mainSliders;
-    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> mainSliderAttachments;
-    juce::StringArray mainSliderHelpTexts;
-
     juce::OwnedArray<kestro_gui::ImageButton> buttons;
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
-    juce::StringArray buttonHelpTexts;
+
+    // Each control's help line, under the component that tells of the pointer.
+    std::vector<std::pair<juce::Component*, juce::String>> helpTexts;
 
     kestro_gui::VUMeter vuMeter;
 

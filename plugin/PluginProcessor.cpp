@@ -26,31 +26,17 @@ KestrotarnixAudioProcessor::KestrotarnixAudioProcessor()
       treeState (*this, nullptr, "PARAMETERS", createParameterLayout()),
       variableTree (createVariableTree())
 {
-    using namespace KestroParameters;
-    inputValue = treeState.getRawParameterValue (inputID);
-    outputValue = treeState.getRawParameterValue (outputID);
-    ageValue = treeState.getRawParameterValue (driveID);
-    hissVolumeValue = treeState.getRawParameterValue (hissVolumeID);
-    dustVolumeValue = treeState.getRawParameterValue (dustVolumeID);
-    movementValue = treeState.getRawParameterValue (vinylLFOID);
-    trackValue = treeState.getRawParameterValue (sourceModeID);
-    monoValue = treeState.getRawParameterValue (stereoModeID);
-    clipValue = treeState.getRawParameterValue (safeClipID);
-
-    for (const auto& param : parameterMap.getSliderParams())
-        treeState.addParameterListener (param.paramID, this);
-
-    for (const auto& param : parameterMap.getButtonParams())
-        treeState.addParameterListener (param.paramID, this);
+    for (const auto& row : KestroParameters::parameterTable)
+    {
+        parameterValues[(size_t) row.param] = treeState.getRawParameterValue (row.id);
+        treeState.addParameterListener (row.id, this);
+    }
 }
 
 KestrotarnixAudioProcessor::~KestrotarnixAudioProcessor()
 {
-    for (const auto& param : parameterMap.getSliderParams())
-        treeState.removeParameterListener (param.paramID, this);
-
-    for (const auto& param : parameterMap.getButtonParams())
-        treeState.removeParameterListener (param.paramID, this);
+    for (const auto& row : KestroParameters::parameterTable)
+        treeState.removeParameterListener (row.id, this);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout KestrotarnixAudioProcessor::createParameterLayout()
@@ -65,7 +51,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout KestrotarnixAudioProcessor::
         if (param.numberType == kFloat && param.skewType == kNoSkew)
         {
             layout.add (std::make_unique<juce::AudioParameterFloat> (
-                id, param.paramName, juce::NormalisableRange<float> (param.min, param.max, 0.01f, 1.0f, false), param.initial));
+                id, param.paramName, juce::NormalisableRange<float> (param.min, param.max, param.step, 1.0f, false), param.initial));
             continue;
         }
 
@@ -240,9 +226,10 @@ void KestrotarnixAudioProcessor::updateParameters()
 
 KestrotarnixAudioProcessor::BlockSettings KestrotarnixAudioProcessor::readSettings() const noexcept
 {
-    return { inputValue->load(),      outputValue->load(),   ageValue->load(),
-             hissVolumeValue->load(), dustVolumeValue->load(), movementValue->load(),
-             isOn (trackValue),       isOn (monoValue),      isOn (clipValue) };
+    using KestroParameters::Param;
+    return { valueOf (Param::input),      valueOf (Param::output),     valueOf (Param::age),
+             valueOf (Param::hissVolume), valueOf (Param::dustVolume), valueOf (Param::movement),
+             isOn (Param::track),         isOn (Param::mono),          isOn (Param::clip) };
 }
 
 void KestrotarnixAudioProcessor::applySettings (const BlockSettings& settings) noexcept

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 
 class KestrotarnixAudioProcessor : public juce::AudioProcessor,
@@ -90,7 +91,8 @@ private:
     void applyTrack (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, bool addToTrack) noexcept;
     static void applyMono (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
     static void applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
-    static bool isOn (const std::atomic<float>* value) noexcept { return value->load() != 0.0f; }
+    float valueOf (KestroParameters::Param param) const noexcept { return parameterValues[(size_t) param]->load(); }
+    bool isOn (KestroParameters::Param param) const noexcept { return valueOf (param) != 0.0f; }
     static double peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
 
     // Held by saves, loads and size changes: a host may save on any thread
@@ -111,16 +113,8 @@ private:
     uint32_t appliedGeneration = 0;
     float appliedAge = -1.0f;
 
-    // Parameter values, looked up once: the audio thread reads them per block.
-    std::atomic<float>* inputValue = nullptr;
-    std::atomic<float>* outputValue = nullptr;
-    std::atomic<float>* ageValue = nullptr;
-    std::atomic<float>* hissVolumeValue = nullptr;
-    std::atomic<float>* dustVolumeValue = nullptr;
-    std::atomic<float>* movementValue = nullptr;
-    std::atomic<float>* trackValue = nullptr;
-    std::atomic<float>* monoValue = nullptr;
-    std::atomic<float>* clipValue = nullptr;
+    // Parameter values by table row, looked up once: the audio thread reads them per block.
+    std::array<std::atomic<float>*, KestroParameters::parameterCount> parameterValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrotarnixAudioProcessor)
 };

@@ -21,10 +21,19 @@ cp -R "$artefacts/LV2/Tarnix.lv2" "$lv2_dir/"
 install -m 755 "$artefacts/Standalone/Tarnix" "$bin_dir/Tarnix"
 install -m 755 "$build/tools/render/tarnix-render" "$bin_dir/tarnix-render"
 
+# The factory presets go where VST3 hosts look for user presets on Linux. The
+# folder may hold the user's own presets too, so only ours are replaced.
+vst3_presets="$vst3_dir/presets/Kestro/Tarnix"
+mkdir -p "$vst3_presets"
+cp "$build/presets/VST3/"*.vstpreset "$vst3_presets/"
+preset_count=$(ls "$build/presets/VST3/"*.vstpreset | wc -l)
+
 echo
 echo "Installed:"
 echo "  VST3        $vst3_dir/Tarnix.vst3"
 echo "  LV2         $lv2_dir/Tarnix.lv2"
+echo "  Presets     $preset_count factory presets: $vst3_presets (VST3),"
+echo "              and inside the LV2 bundle (listed in its manifest.ttl)"
 echo "  Standalone  $bin_dir/Tarnix"
 echo "  Renderer    $bin_dir/tarnix-render"
 

@@ -8,10 +8,11 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
-#include <BinaryData.h>
+#include "EmbeddedImages.h"
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
 
 namespace
@@ -103,28 +104,16 @@ void BM_FullPaintAfterResize (benchmark::State& state)
 // Where a cold open spends its time: decoding each image on its own.
 void BM_DecodeImage (benchmark::State& state)
 {
-    struct Resource { const char* name; const char* data; int size; };
-    const Resource resources[] = {
-        { "fader strip", BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize },
-        { "dial strip", BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize },
-        { "meter needle strip", BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize },
-        { "panel background", BinaryData::panel_background_png, BinaryData::panel_background_pngSize },
-        { "header logo", BinaryData::header_logo_png, BinaryData::header_logo_pngSize },
-        { "meter face", BinaryData::meter_face_png, BinaryData::meter_face_pngSize },
-        { "meter scale", BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize },
-        { "button off", BinaryData::button_off_png, BinaryData::button_off_pngSize },
-        { "button on", BinaryData::button_on_png, BinaryData::button_on_pngSize },
-    };
-
-    const auto& resource = resources[state.range (0)];
+    const auto& image = *tarnix::images::all[(size_t) state.range (0)];
+    const auto resource = tarnix::images::resourceOf (image);
 
     for (auto _ : state)
     {
-        auto image = juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size);
-        benchmark::DoNotOptimize (image.getWidth());
+        auto decoded = juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size);
+        benchmark::DoNotOptimize (decoded.getWidth());
     }
 
-    state.SetLabel (resource.name);
+    state.SetLabel (image.fileName);
 }
 } // namespace
 
@@ -132,7 +121,7 @@ BENCHMARK (BM_OpenEditorColdCache)->Unit (benchmark::kMillisecond)->Iterations (
 BENCHMARK (BM_OpenEditorWarmCache)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullPaint)->Arg (1008)->Arg (2016)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullPaintAfterResize)->Arg (1008)->Arg (2016)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_DecodeImage)->DenseRange (0, 8)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DecodeImage)->DenseRange (0, (int) std::size (tarnix::images::all) - 1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

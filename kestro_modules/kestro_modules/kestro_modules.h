@@ -5,7 +5,7 @@
   vendor:             kestro
   version:            1.0.0
   name:               Kestro widget kit and GUI utilities
-  description:        Bitmap faders, buttons and meters, and window sizing helpers.
+  description:        Bitmap faders, buttons and meters, window sizing helpers and an image preloader.
   license:            Proprietary
   minimumCppStandard: 17
   dependencies:       juce_gui_basics
@@ -19,6 +19,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kestro_utils/PluginWindow.h"
+#include "kestro_utils/ImagePreloader.h"
 #include "kestro_gui/CustomDialLabel.h"
 #include "kestro_gui/ImageFader.h"
 #include "kestro_gui/ImageButton.h"

@@ -1,43 +1,21 @@
 // The embedded images: sizes, pixel formats and filmstrip layout that the
 // widgets rely on, and pixel probes that catch frames drawn in the wrong order.
 
+#include "EmbeddedImages.h"
+
 #include <BinaryData.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace
 {
-struct Resource
-{
-    const char* name;
-    const char* data;
-    int size;
-    int width;
-    int height;
-    int numFrames;
-    bool opaque;
-};
-
-const Resource resources[] = {
-    { "fader strip", BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize, 104, 113664, 256, false },
-    { "dial strip", BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize, 180, 46080, 256, false },
-    { "meter needle strip", BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize, 317, 28638, 129, false },
-    { "meter scale", BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize, 180, 64, 1, false },
-    { "meter face", BinaryData::meter_face_png, BinaryData::meter_face_pngSize, 424, 196, 1, true },
-    { "panel background", BinaryData::panel_background_png, BinaryData::panel_background_pngSize, 2000, 1200, 1, true },
-    { "header logo", BinaryData::header_logo_png, BinaryData::header_logo_pngSize, 2163, 472, 1, false },
-    { "button off", BinaryData::button_off_png, BinaryData::button_off_pngSize, 208, 208, 1, false },
-    { "button on", BinaryData::button_on_png, BinaryData::button_on_pngSize, 208, 208, 1, false },
-};
-
-juce::Image load (const char* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
+using tarnix::images::ImageSpec;
+using tarnix::images::load;
 
 // Pixels of one frame, unpremultiplied.
 struct Frame
@@ -49,10 +27,10 @@ struct Frame
     juce::Colour at (int x, int y) const { return strip.getPixelAt (x, index * height + y); }
 };
 
-Frame frame (const char* data, int size, int numFrames, int index)
+Frame frame (const ImageSpec& image, int index)
 {
-    auto strip = load (data, size);
-    return { strip, index, strip.getHeight() / numFrames };
+    auto strip = load (image);
+    return { strip, index, strip.getHeight() / image.numFrames };
 }
 
 // Centroid of the pixels of a frame that pass `match`.
@@ -94,23 +72,42 @@ bool isNeedleRed (juce::Colour c)
 
 TEST (Artwork, EveryImageDecodesAtItsSizeFormatAndFrameLayout)
 {
-    for (const auto& r : resources)
+    for (const auto* image : tarnix::images::all)
     {
-        SCOPED_TRACE (r.name);
+        const auto& r = *image;
+        SCOPED_TRACE (r.fileName);
+        const auto resource = tarnix::images::resourceOf (r);
+        ASSERT_NE (resource.data, nullptr);
 
         // The PNG header itself: 8 bits per channel, RGB (2) or RGBA (6).
-        ASSERT_GT (r.size, 33);
-        const auto* bytes = reinterpret_cast<const juce::uint8*> (r.data);
+        ASSERT_GT (resource.size, 33);
+        const auto* bytes = static_cast<const juce::uint8*> (resource.data);
         EXPECT_EQ (bytes[24], 8);
         EXPECT_EQ (bytes[25], r.opaque ? 2 : 6);
 
-        const auto image = load (r.data, r.size);
-        ASSERT_TRUE (image.isValid());
-        EXPECT_EQ (image.getWidth(), r.width);
-        EXPECT_EQ (image.getHeight(), r.height);
-        EXPECT_EQ (image.getFormat(), r.opaque ? juce::Image::RGB : juce::Image::ARGB);
-        EXPECT_EQ (image.getHeight() % r.numFrames, 0);
+        const auto decoded = load (r);
+        ASSERT_TRUE (decoded.isValid());
+        EXPECT_EQ (decoded.getWidth(), r.width);
+        EXPECT_EQ (decoded.getHeight(), r.height);
+        EXPECT_EQ (decoded.getFormat(), r.opaque ? juce::Image::RGB : juce::Image::ARGB);
+        EXPECT_EQ (decoded.getHeight() % r.numFrames, 0);
     }
+}
+
+TEST (Artwork, TheImageTableListsExactlyTheEmbeddedImages)
+{
+    juce::StringArray embedded, listed;
+
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        embedded.add (BinaryData::getNamedResourceOriginalFilename (BinaryData::namedResourceList[i]));
+
+    for (const auto* image : tarnix::images::all)
+        listed.add (image->fileName);
+
+    embedded.sort (false);
+    listed.sort (false);
+    EXPECT_EQ (listed, embedded);
+    EXPECT_EQ (listed.size(), 9);
 }
 
 TEST (Artwork, FaderCapStripeTravelsUpInEqualSteps)
@@ -119,7 +116,7 @@ TEST (Artwork, FaderCapStripeTravelsUpInEqualSteps)
     // searched leave out the brass screws at both ends.
     auto stripeRow = [] (int index)
     {
-        const auto f = frame (BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize, 256, index);
+        const auto f = frame (tarnix::images::faderStrip, index);
         return centroid (f, { 50, 26, 5, 364 }, isAmber).y;
     };
 
@@ -134,7 +131,7 @@ TEST (Artwork, FaderCapHidesTheLowerScrewOnlyAtTheBottom)
 {
     auto brassAt = [] (int index)
     {
-        const auto f = frame (BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize, 256, index);
+        const auto f = frame (tarnix::images::faderStrip, index);
         const auto c = f.at (52, 399);
         return c.getRed() > c.getBlue() + 40;
     };
@@ -149,7 +146,7 @@ TEST (Artwork, DialPointerTurnsFromLowerLeftToLowerRight)
 
     for (auto [index, expected] : { std::pair<int, double> { 0, -135.0 }, { 85, -45.0 }, { 170, 45.0 }, { 255, 135.0 } })
     {
-        const auto f = frame (BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize, 256, index);
+        const auto f = frame (tarnix::images::dialStrip, index);
         const auto tip = centroid (f, { 0, 0, 180, 180 }, isAmber);
         EXPECT_NEAR (angleFrom (centre, tip), expected, 3.0) << "frame " << index;
     }
@@ -161,7 +158,7 @@ TEST (Artwork, NeedleLeansFromLeftThroughVerticalToRight)
 
     for (auto [index, expected] : { std::pair<int, double> { 0, -45.0 }, { 32, -22.5 }, { 64, 0.0 }, { 128, 45.0 } })
     {
-        const auto f = frame (BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize, 129, index);
+        const auto f = frame (tarnix::images::meterNeedleStrip, index);
         const auto mid = centroid (f, { 52, 33, 212, 98 }, isNeedleRed);
         EXPECT_NEAR (angleFrom (pivot, mid), expected, 2.0) << "frame " << index;
     }
@@ -172,7 +169,7 @@ TEST (Artwork, MeterWindowIsClearBezelOpaqueAndOutsideTransparent)
     for (int index : { 0, 64, 128 })
     {
         SCOPED_TRACE (index);
-        const auto f = frame (BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize, 129, index);
+        const auto f = frame (tarnix::images::meterNeedleStrip, index);
 
         // Lower right of the window: below the sheen's diagonal, away from the needle's root.
         EXPECT_EQ (f.at (250, 125).getAlpha(), 0);
@@ -192,10 +189,10 @@ TEST (Artwork, MeterWindowIsClearBezelOpaqueAndOutsideTransparent)
 
 TEST (Artwork, SingleImagesHaveTheirKeyColoursAndTransparentMargins)
 {
-    const auto off = load (BinaryData::button_off_png, BinaryData::button_off_pngSize);
-    const auto on = load (BinaryData::button_on_png, BinaryData::button_on_pngSize);
-    const auto scale = load (BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize);
-    const auto logo = load (BinaryData::header_logo_png, BinaryData::header_logo_pngSize);
+    const auto off = load (tarnix::images::buttonOff);
+    const auto on = load (tarnix::images::buttonOn);
+    const auto scale = load (tarnix::images::meterScale);
+    const auto logo = load (tarnix::images::headerLogo);
 
     EXPECT_EQ (off.getPixelAt (0, 0).getAlpha(), 0);
     EXPECT_EQ (on.getPixelAt (0, 0).getAlpha(), 0);

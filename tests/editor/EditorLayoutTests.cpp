@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include <BinaryData.h>
+#include "EmbeddedImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +249,7 @@ TEST (EditorPaint, BackgroundAndHeaderArtLandWhereTheyBelong)
     ShownEditor shown;
     auto& editor = *shown.editor;
     EditorParts parts (editor);
-    const auto panel = juce::ImageCache::getFromMemory (BinaryData::panel_background_png, BinaryData::panel_background_pngSize);
+    const auto panel = tarnix::images::load (tarnix::images::panelBackground);
     ASSERT_EQ (panel.getBounds(), Rect (0, 0, 2000, 1200));
 
     for (const auto& c : layoutCases)
@@ -322,28 +322,18 @@ TEST (EditorPaint, ImagesDecodeToTheSamePixelsAsJuceLoader)
     KestrotarnixAudioProcessor processor;
     KestrotarnixAudioProcessorEditor editor (processor, 1920.0f);
 
-    const struct { const char* name; const char* data; int size; } resources[] = {
-        { "fader strip", BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize },
-        { "dial strip", BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize },
-        { "meter needle strip", BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize },
-        { "meter scale", BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize },
-        { "meter face", BinaryData::meter_face_png, BinaryData::meter_face_pngSize },
-        { "panel background", BinaryData::panel_background_png, BinaryData::panel_background_pngSize },
-        { "header logo", BinaryData::header_logo_png, BinaryData::header_logo_pngSize },
-        { "button off", BinaryData::button_off_png, BinaryData::button_off_pngSize },
-        { "button on", BinaryData::button_on_png, BinaryData::button_on_pngSize },
-    };
-
-    for (const auto& r : resources)
+    for (const auto* image : tarnix::images::all)
     {
+        const auto r = tarnix::images::resourceOf (*image);
+        const auto* name = image->fileName;
         const auto cached = juce::ImageCache::getFromMemory (r.data, r.size);
         const auto reference = juce::ImageFileFormat::loadFrom (r.data, (size_t) r.size);
-        ASSERT_TRUE (reference.isValid()) << r.name;
-        ASSERT_EQ (cached.getFormat(), reference.getFormat()) << r.name;
-        ASSERT_EQ (cached.getBounds(), reference.getBounds()) << r.name;
+        ASSERT_TRUE (reference.isValid()) << name;
+        ASSERT_EQ (cached.getFormat(), reference.getFormat()) << name;
+        ASSERT_EQ (cached.getBounds(), reference.getBounds()) << name;
         EXPECT_EQ (cached.getProperties()->getWithDefault ("originalImageHadAlpha", {}),
-                   reference.getProperties()->getWithDefault ("originalImageHadAlpha", {})) << r.name;
-        EXPECT_TRUE (samePixels (cached, reference)) << r.name;
+                   reference.getProperties()->getWithDefault ("originalImageHadAlpha", {})) << name;
+        EXPECT_TRUE (samePixels (cached, reference)) << name;
     }
 }
 

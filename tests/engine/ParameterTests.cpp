@@ -55,6 +55,55 @@ TEST (ParameterCatalogue, NineParametersInOrderWithRangesDefaultsAndVersionHint)
     }
 }
 
+TEST (ParameterCatalogue, TheProcessorAndTheEditorListsFollowTheTable)
+{
+    using namespace KestroParameters;
+    KestrotarnixAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ ((size_t) parameters.size(), parameterCount);
+
+    const Params params;
+    std::vector<juce::String> faders, dials, switches;
+
+    for (const auto& s : params.getIoSliderParams())
+        faders.push_back (s.paramID);
+    for (const auto& s : params.getMainSliderParams())
+        dials.push_back (s.paramID);
+    for (const auto& b : params.getButtonParams())
+        switches.push_back (b.paramID);
+
+    std::vector<juce::String> expectedFaders, expectedDials, expectedSwitches;
+
+    for (size_t index = 0; index < parameterCount; ++index)
+    {
+        const auto& row = parameterTable[index];
+        SCOPED_TRACE (row.name);
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) index]);
+        ASSERT_NE (parameter, nullptr);
+
+        EXPECT_EQ (parameter->getParameterID(), row.id);
+        EXPECT_EQ (parameter->getName (100), row.name);
+        EXPECT_EQ (parameter->getNormalisableRange().start, row.min);
+        EXPECT_EQ (parameter->getNormalisableRange().end, row.max);
+        EXPECT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), row.defaultValue);
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr, row.isSwitch());
+        EXPECT_EQ (findRow (row.id), &row);
+        EXPECT_FALSE (juce::String (row.help).isEmpty());
+        EXPECT_FALSE (juce::String (row.purpose).isEmpty());
+
+        if (! row.isSwitch())
+            EXPECT_FLOAT_EQ (parameter->getNormalisableRange().interval, row.step);
+
+        auto& group = row.group == EditorGroup::fader ? expectedFaders : row.group == EditorGroup::dial ? expectedDials : expectedSwitches;
+        group.push_back (row.id);
+    }
+
+    EXPECT_EQ (faders, expectedFaders);
+    EXPECT_EQ (dials, expectedDials);
+    EXPECT_EQ (switches, expectedSwitches);
+    EXPECT_EQ (findRow ("stereoModeID"), nullptr);
+}
+
 TEST (ParameterCatalogue, EditorListsCopyTheSliderRecords)
 {
     const KestroParameters::Params params;

@@ -1,14 +1,16 @@
 #include "GuiTestSupport.h"
 
-#include <BinaryData.h>
+#include "EmbeddedImages.h"
+
 #include <kestro_modules/kestro_modules.h>
 
 namespace
 {
 // Painted at the frame's own size the fader must copy the frame's pixels exactly.
-void expectFaderShowsFrame (const char* data, int size, int numFrames, juce::Slider::SliderStyle style)
+void expectFaderShowsFrame (const tarnix::images::ImageSpec& image, juce::Slider::SliderStyle style)
 {
-    const auto strip = juce::ImageCache::getFromMemory (data, size);
+    const auto numFrames = image.numFrames;
+    const auto strip = tarnix::images::load (image);
     ASSERT_TRUE (strip.isValid());
     ASSERT_EQ (strip.getHeight() % numFrames, 0);
     const auto frameHeight = strip.getHeight() / numFrames;
@@ -40,18 +42,16 @@ void expectFaderShowsFrame (const char* data, int size, int numFrames, juce::Sli
 
 TEST (EmbeddedArt, FaderAndDialStripsPaintThroughTheFader)
 {
-    expectFaderShowsFrame (BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize, 256, juce::Slider::LinearVertical);
-    expectFaderShowsFrame (BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize, 256,
-                           juce::Slider::RotaryHorizontalVerticalDrag);
+    expectFaderShowsFrame (tarnix::images::faderStrip, juce::Slider::LinearVertical);
+    expectFaderShowsFrame (tarnix::images::dialStrip, juce::Slider::RotaryHorizontalVerticalDrag);
 }
 
 TEST (EmbeddedArt, MeterAndButtonImagesPaint)
 {
     kestro_gui::VUMeter meter;
     meter.setSize (317, 222);
-    meter.setImages (juce::ImageCache::getFromMemory (BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize),
-                     juce::ImageCache::getFromMemory (BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize),
-                     juce::ImageCache::getFromMemory (BinaryData::meter_face_png, BinaryData::meter_face_pngSize));
+    using namespace tarnix::images;
+    meter.setImages (load (meterNeedleStrip), meterNeedleStrip.numFrames, load (meterScale), load (meterFace));
     EXPECT_EQ (meter.getFrameWidth(), 317);
     EXPECT_EQ (meter.getFrameHeight(), 222);
 
@@ -60,9 +60,7 @@ TEST (EmbeddedArt, MeterAndButtonImagesPaint)
     const auto painted = gui_test::paintToImage (meter);
     EXPECT_EQ (painted.getPixelAt (158, 50).getAlpha(), 255);
 
-    kestro_gui::ImageButton button (juce::ImageCache::getFromMemory (BinaryData::button_off_png, BinaryData::button_off_pngSize),
-                                    juce::ImageCache::getFromMemory (BinaryData::button_on_png, BinaryData::button_on_pngSize),
-                                    "Clip", "Clip");
+    kestro_gui::ImageButton button (load (buttonOff), load (buttonOn), "Clip", "Clip");
     button.setSize (104, 104);
     const auto off = gui_test::paintToImage (button);
     button.getButton().setToggleState (true, juce::sendNotificationSync);

@@ -16,7 +16,7 @@ TEST (VUMeter, NeedleFrameFollowsTheReading)
 {
     kestro_gui::VUMeter meter;
     meter.setSize (meterW, meterH);
-    meter.setImages (makeIndexedStrip (10, 6, 129), makeSolidImage (4, 4, juce::Colours::green),
+    meter.setImages (makeIndexedStrip (10, 6, 129), 129, makeSolidImage (4, 4, juce::Colours::green),
                      makeSolidImage (4, 4, juce::Colours::red));
 
     const struct { double reading, kept; int frame; } cases[] {
@@ -39,7 +39,7 @@ TEST (VUMeter, RestsAtZeroDecibelsUntilTheFirstReading)
 {
     kestro_gui::VUMeter meter;
     meter.setSize (meterW, meterH);
-    meter.setImages (makeIndexedStrip (10, 6, 129), makeSolidImage (4, 4, juce::Colours::green),
+    meter.setImages (makeIndexedStrip (10, 6, 129), 129, makeSolidImage (4, 4, juce::Colours::green),
                      makeSolidImage (4, 4, juce::Colours::red));
     EXPECT_EQ (frameAt (paintToImage (meter), meterW / 2, meterH / 2), 98);
 }
@@ -68,7 +68,7 @@ TEST (VUMeter, LayersFaceScaleAndNeedleShiftedTenPixelsDown)
 
     kestro_gui::VUMeter meter;
     meter.setSize (meterW, meterH);
-    meter.setImages (needle, makeSolidImage (4, 4, juce::Colours::green), makeSolidImage (4, 4, juce::Colours::red));
+    meter.setImages (needle, 129, makeSolidImage (4, 4, juce::Colours::green), makeSolidImage (4, 4, juce::Colours::red));
     const auto painted = paintToImage (meter);
 
     auto colourAt = [&] (int x, int y) { return painted.getPixelAt (x, y).getARGB(); };
@@ -91,7 +91,7 @@ TEST (VUMeter, MissingImagesShowTheFailureMessageAndStillDrawTheRest)
     ASSERT_GT (gui_test::maxAlpha (message), 0);
     EXPECT_TRUE (gui_test::imagesEqual (paintToImage (none), message));
 
-    none.setImages ({}, {}, {});
+    none.setImages ({}, 129, {}, {});
     EXPECT_EQ (none.getFrameWidth(), 0);
     EXPECT_EQ (none.getFrameHeight(), 0);
     EXPECT_TRUE (gui_test::imagesEqual (paintToImage (none), message));
@@ -99,7 +99,7 @@ TEST (VUMeter, MissingImagesShowTheFailureMessageAndStillDrawTheRest)
     // Only the face missing: the message, then the scale and needle over it.
     kestro_gui::VUMeter noFace;
     noFace.setSize (meterW, meterH);
-    noFace.setImages (makeIndexedStrip (10, 6, 129), makeSolidImage (4, 4, juce::Colours::green), {});
+    noFace.setImages (makeIndexedStrip (10, 6, 129), 129, makeSolidImage (4, 4, juce::Colours::green), {});
     const auto painted = paintToImage (noFace);
     EXPECT_EQ (frameAt (painted, meterW / 2, meterH / 2), 98);
 

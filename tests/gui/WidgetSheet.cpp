@@ -4,7 +4,7 @@
 
 #include "GuiTestSupport.h"
 
-#include <BinaryData.h>
+#include "EmbeddedImages.h"
 #include <kestro_modules/kestro_modules.h>
 
 namespace
@@ -29,7 +29,7 @@ juce::Image drawStrip (int w, int h, int frames, std::function<void (juce::Graph
 // while the embedded images are placeholders.
 juce::Image sketchDialStrip()
 {
-    return drawStrip (90, 90, 256, [] (juce::Graphics& g, float t)
+    return drawStrip (90, 90, tarnix::images::dialStrip.numFrames, [] (juce::Graphics& g, float t)
     {
         g.setColour (juce::Colour (0xff202020));
         g.fillEllipse (10.0f, 8.0f, 70.0f, 70.0f);
@@ -42,7 +42,7 @@ juce::Image sketchDialStrip()
 
 juce::Image sketchFaderStrip()
 {
-    return drawStrip (52, 222, 256, [] (juce::Graphics& g, float t)
+    return drawStrip (52, 222, tarnix::images::faderStrip.numFrames, [] (juce::Graphics& g, float t)
     {
         g.setColour (juce::Colour (0xff111111));
         g.fillRoundedRectangle (4.0f, 4.0f, 44.0f, 214.0f, 6.0f);
@@ -58,7 +58,7 @@ juce::Image sketchFaderStrip()
 
 juce::Image sketchNeedleStrip()
 {
-    return drawStrip (160, 111, 129, [] (juce::Graphics& g, float t)
+    return drawStrip (160, 111, tarnix::images::meterNeedleStrip.numFrames, [] (juce::Graphics& g, float t)
     {
         juce::Path bezel;
         bezel.addRoundedRectangle (16.0f, 7.0f, 126.0f, 80.0f, 6.0f);
@@ -98,13 +98,13 @@ struct Sheet : public juce::Component
 {
     Sheet (bool useEmbeddedArt)
     {
-        auto fromMemory = [] (const void* data, int size) { return juce::ImageCache::getFromMemory (data, size); };
+        namespace images = tarnix::images;
 
-        const auto faderStrip = useEmbeddedArt ? fromMemory (BinaryData::fader_strip_png, BinaryData::fader_strip_pngSize) : sketchFaderStrip();
-        const auto dialStrip = useEmbeddedArt ? fromMemory (BinaryData::dial_strip_png, BinaryData::dial_strip_pngSize) : sketchDialStrip();
-        const auto offImage = useEmbeddedArt ? fromMemory (BinaryData::button_off_png, BinaryData::button_off_pngSize)
+        const auto faderStrip = useEmbeddedArt ? images::load (images::faderStrip) : sketchFaderStrip();
+        const auto dialStrip = useEmbeddedArt ? images::load (images::dialStrip) : sketchDialStrip();
+        const auto offImage = useEmbeddedArt ? images::load (images::buttonOff)
                                              : gui_test::makeSolidImage (104, 104, juce::Colour (0xff313131));
-        const auto onImage = useEmbeddedArt ? fromMemory (BinaryData::button_on_png, BinaryData::button_on_pngSize)
+        const auto onImage = useEmbeddedArt ? images::load (images::buttonOn)
                                             : gui_test::makeSolidImage (104, 104, juce::Colour (0xfffdc874));
 
         const char* faderNames[] { "Input", "Output" };
@@ -116,7 +116,7 @@ struct Sheet : public juce::Component
             f->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
             f->setRange (-20.0, 20.0, 0.01);
             f->setValue (i == 0 ? -20.0 : 10.0);
-            f->setFilmStrip (faderStrip, 256);
+            f->setFilmStrip (faderStrip, images::faderStrip.numFrames);
             addAndMakeVisible (f);
         }
 
@@ -129,7 +129,7 @@ struct Sheet : public juce::Component
             d->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 16);
             d->setRange (0.0, 30.0, 0.01);
             d->setValue (10.0 * i);
-            d->setFilmStrip (dialStrip, 256);
+            d->setFilmStrip (dialStrip, images::dialStrip.numFrames);
             addAndMakeVisible (d);
         }
 
@@ -147,11 +147,10 @@ struct Sheet : public juce::Component
         }
 
         if (useEmbeddedArt)
-            meter.setImages (fromMemory (BinaryData::meter_needle_strip_png, BinaryData::meter_needle_strip_pngSize),
-                             fromMemory (BinaryData::meter_scale_png, BinaryData::meter_scale_pngSize),
-                             fromMemory (BinaryData::meter_face_png, BinaryData::meter_face_pngSize));
+            meter.setImages (images::load (images::meterNeedleStrip), images::meterNeedleStrip.numFrames,
+                             images::load (images::meterScale), images::load (images::meterFace));
         else
-            meter.setImages (sketchNeedleStrip(), sketchScale(), sketchFace());
+            meter.setImages (sketchNeedleStrip(), images::meterNeedleStrip.numFrames, sketchScale(), sketchFace());
 
         meter.getMeterSlider().setValue (-3.0);
         addAndMakeVisible (meter);

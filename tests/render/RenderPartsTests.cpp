@@ -43,8 +43,28 @@ TEST (RenderOptions, ReadsEveryOption)
     ASSERT_TRUE (render::parseArguments ({ "--", "-in.wav", "out.wav" }, o).wasOk());
     EXPECT_EQ (o.inputPath, "-in.wav");
 
+    // Many inputs into a folder.
+    ASSERT_TRUE (render::parseArguments ({ "a.wav", "-o", "out", "b.flac", "--format=FLAC", "-j", "3", "c d.aif" }, o).wasOk());
+    EXPECT_TRUE (o.rendersBatch());
+    EXPECT_FALSE (o.rendersDemo());
+    EXPECT_EQ (o.inputPaths, juce::StringArray ({ "a.wav", "b.flac", "c d.aif" }));
+    EXPECT_EQ (o.outputDir, "out");
+    EXPECT_EQ (o.outputFormat, "flac");
+    EXPECT_EQ (o.jobs, 3);
+
+    ASSERT_TRUE (render::parseArguments ({ "a.wav", "--out-dir", "out" }, o).wasOk());
+    EXPECT_EQ (o.inputPaths, juce::StringArray ({ "a.wav" }));
+    EXPECT_EQ (o.outputFormat, "");
+    EXPECT_EQ (o.jobs, 0) << "0: one job per core";
+
     ASSERT_TRUE (render::parseArguments ({ "--block", "nonsense", "--help" }, o).wasOk());
     EXPECT_EQ (o.action, render::Action::help);
+
+    ASSERT_TRUE (render::parseArguments ({ "in.wav", "out.wav", "--preset", " dusty LP " }, o).wasOk());
+    EXPECT_EQ (o.presetName, " dusty LP ");
+
+    ASSERT_TRUE (render::parseArguments ({ "--list-presets" }, o).wasOk());
+    EXPECT_EQ (o.action, render::Action::listPresets);
 }
 
 TEST (RenderOptions, RefusesMistakesWithAReason)
@@ -63,6 +83,20 @@ TEST (RenderOptions, RefusesMistakesWithAReason)
         { { "--state", "a", "--state", "b" }, "--state is given twice" },
         { { "--frobnicate" }, "unknown option \"--frobnicate\"" },
         { { "--force=yes" }, "--force takes no value" },
+        { { "-o", "out" }, "-o DIR needs the files to render" },
+        { { "a.wav", "-o" }, "-o needs a folder name" },
+        { { "a.wav", "-o", "x", "--out-dir", "y" }, "-o/--out-dir is given twice" },
+        { { "a.wav", "-o", "out", "--format", "mp3" }, "bad --format \"mp3\": expected wav, aiff, flac or ogg" },
+        { { "a.wav", "-o", "out", "--jobs", "0" }, "bad --jobs \"0\"" },
+        { { "a.wav", "-o", "out", "--jobs", "257" }, "from 1 to 256" },
+        { { "a.wav", "b.wav", "--format", "flac" }, "--format applies only with -o DIR" },
+        { { "a.wav", "b.wav", "--jobs", "2" }, "--jobs applies only with -o DIR" },
+        { { "--demo", "-o", "out" }, "--demo cannot be combined with -o DIR" },
+        { { "a.wav", "-o", "out", "--save-state", "s" }, "--save-state cannot be combined with -o DIR" },
+        { { "--preset" }, "--preset needs a preset name" },
+        { { "--preset", "Dusty" }, "unknown preset \"Dusty\" (see tarnix-render --list-presets): Just a Little Age, Dusty LP, " },
+        { { "--preset", "Dusty LP", "--preset=Clean Crackle" }, "--preset is given twice" },
+        { { "--list-presets=all" }, "--list-presets takes no value" },
     };
 
     for (const auto& [args, message] : cases)
@@ -152,6 +186,44 @@ TEST (RenderParameters, AssignmentsReachTheProcessorAndShowInTheSummary)
     // A bad assignment later on the line names itself; earlier ones stay applied.
     const auto result = render::applyAssignments (processor, { { "Age", "3" }, { "Age", "300" } });
     EXPECT_TRUE (result.getErrorMessage().contains ("out of range for Age (driveID)")) << result.getErrorMessage();
+}
+
+TEST (RenderParameters, TheListingShowsEveryParameterWithUnitsDefaultsAndPurpose)
+{
+    KestrotarnixAudioProcessor processor;
+    const auto lines = juce::StringArray::fromLines (render::parameterTable (processor));
+
+    // Columns are padded with at least two spaces; texts hold single ones.
+    auto columns = [] (const juce::String& line)
+    {
+        juce::StringArray cells;
+        for (auto rest = line.trimEnd(); rest.isNotEmpty();)
+        {
+            const auto gap = rest.indexOf ("  ");
+            cells.add (gap < 0 ? rest : rest.substring (0, gap));
+            rest = gap < 0 ? juce::String() : rest.substring (gap).trimStart();
+        }
+        return cells;
+    };
+
+    const juce::StringArray expected[] = {
+        { "ID", "Name", "Range", "Default", "What it does" },
+        { "inputID", "Input", "-20 to 20 dB", "0.00 dB", "level into the effect" },
+        { "outputID", "Output", "-20 to 20 dB", "0.00 dB", "level after the effect" },
+        { "driveID", "Age", "0 to 30", "30.00", "mid-range saturation around 600 Hz" },
+        { "hissVolumeID", "Hiss Volume", "-30 to 30 dB", "0.00 dB", "tape hiss level" },
+        { "dustVolumeID", "Dust Volume", "-30 to 30 dB", "0.00 dB", "vinyl dust (crackle) level" },
+        { "vinylLFOID", "Movement", "0 to 10", "0.00", "random movement of the hiss" },
+        { "sourceModeID", "Track", "on/off", "On", "on: noise over the input; off: noise only" },
+        { "modeID", "Mono", "on/off", "Off", "on: both channels carry the second one" },
+        { "safeClipID", "Clip", "on/off", "On", "clip peaks at 0.97 (-0.26 dBFS)" },
+    };
+
+    ASSERT_GT (lines.size(), (int) std::size (expected));
+    for (int i = 0; i < (int) std::size (expected); ++i)
+        EXPECT_EQ (columns (lines[i]), expected[i]) << lines[i];
+
+    EXPECT_TRUE (lines[(int) std::size (expected)].isEmpty());
 }
 
 TEST (RenderFiles, ChoosesTheOutputBitDepth)

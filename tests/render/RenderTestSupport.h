@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 
 namespace tarnix::test
 {
@@ -161,13 +162,69 @@ struct InProcessRun
     juce::String out, err;
 };
 
-inline InProcessRun runInProcess (const juce::StringArray& args)
+inline InProcessRun runInProcess (const juce::StringArray& args, bool errIsTerminal = false)
 {
     InProcessRun run;
+    std::mutex lock; // batch jobs report from their own threads
     tarnix::render::Console console;
-    console.out = [&run] (const juce::String& text) { run.out << text; };
-    console.err = [&run] (const juce::String& text) { run.err << text; };
+    console.out = [&] (const juce::String& text) { const std::lock_guard<std::mutex> l (lock); run.out << text; };
+    console.err = [&] (const juce::String& text) { const std::lock_guard<std::mutex> l (lock); run.err << text; };
+    console.errIsTerminal = errIsTerminal;
     run.exitCode = tarnix::render::runRenderer (args, console);
     return run;
+}
+
+// The hidden temporary files (".name...") in a folder: a render in progress,
+// or one left behind.
+inline int countHiddenFiles (const juce::File& dir)
+{
+    int count = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFiles))
+        count += entry.getFile().getFileName().startsWithChar ('.') ? 1 : 0;
+
+    return count;
+}
+
+inline juce::MemoryBlock fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+// The first `length` bytes of `data` as the whole file.
+inline void writeBytes (const juce::File& file, const juce::MemoryBlock& data, size_t length)
+{
+    file.replaceWithData (data.getData(), juce::jmin (length, data.getSize()));
+}
+
+// Where the first sample of a WAV file sits: just after the "data" chunk's
+// header (its name and 4-byte size).
+inline size_t wavDataStart (const juce::MemoryBlock& wav)
+{
+    const auto* bytes = static_cast<const char*> (wav.getData());
+
+    for (size_t i = 12; i + 8 <= wav.getSize(); ++i)
+        if (std::memcmp (bytes + i, "data", 4) == 0)
+            return i + 8;
+
+    return 0;
+}
+
+// The size of a FLAC file's "fLaC" marker and metadata blocks: cut there, it
+// is a header with no audio.
+inline size_t flacHeaderSize (const juce::MemoryBlock& flac)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (flac.getData());
+    size_t position = 4;
+
+    for (bool last = false; ! last && position + 4 <= flac.getSize();)
+    {
+        last = (bytes[position] & 0x80) != 0;
+        position += 4 + (((size_t) bytes[position + 1] << 16) | ((size_t) bytes[position + 2] << 8) | bytes[position + 3]);
+    }
+
+    return position;
 }
 } // namespace tarnix::test

@@ -1,5 +1,6 @@
 // The tarnix-render executable, run as a user runs it.
 
+#include "FactoryPresets.h"
 #include "RenderTestSupport.h"
 
 #include <functional>
@@ -101,6 +102,12 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
     juce::Random (7).fillBitsRandomly (garbage.getData(), garbage.getSize());
     dir.file ("junk.wav").replaceWithData (garbage.getData(), garbage.getSize());
     dir.file ("junk.state").replaceWithData (garbage.getData(), 200);
+    writeAudio (dir.file ("full.flac"), signal, 44100.0, 16);
+    const auto flac = fileBytes (dir.file ("full.flac"));
+    writeBytes (dir.file ("header-only.flac"), flac, flacHeaderSize (flac));
+    const auto wav = fileBytes (dir.file ("in.wav"));
+    writeBytes (dir.file ("header-only.wav"), wav, wavDataStart (wav) + 5); // not one whole 24-bit stereo frame
+    dir.file ("folder.wav").createDirectory();
     dir.file ("locked").createDirectory();
     dir.file ("locked").setReadOnly (true);
 
@@ -119,6 +126,11 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
         { "garbage input", [] (const TempDir& d) { return juce::StringArray { d.path ("junk.wav"), d.path ("out.wav") }; }, "not readable as WAV", 1 },
         { "unsupported input type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.mp3"), d.path ("out.wav") }; }, "unsupported file type \".mp3\"", 1 },
         { "unsupported output type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.mp3") }; }, "unsupported file type \".mp3\"", 2 },
+        { "header-only FLAC", [] (const TempDir& d) { return juce::StringArray { d.path ("header-only.flac"), d.path ("out.wav") }; }, "it holds no audio, though its header claims 0.10 s", 1 },
+        { "WAV cut inside its first frame", [] (const TempDir& d) { return juce::StringArray { d.path ("header-only.wav"), d.path ("out.wav") }; }, "it holds no audio", 1 },
+        // A directory is a file problem like a missing file, for IN and OUT alike.
+        { "input is a directory", [] (const TempDir& d) { return juce::StringArray { d.path ("folder.wav"), d.path ("out.wav") }; }, "it is a directory", 1 },
+        { "output is a directory", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("folder.wav") }; }, "it is a directory", 1 },
         { "three channels", [] (const TempDir& d) { return juce::StringArray { d.path ("three.wav"), d.path ("out.wav") }; }, "has 3 channels", 1 },
         { "unknown parameter", [&] (const TempDir& d) { return withOut (d, { "--set", "Wobble=3" }); }, "unknown parameter \"Wobble\"", 2 },
         { "unreadable value", [&] (const TempDir& d) { return withOut (d, { "--set", "Age=loud" }); }, "bad value \"loud\" for Age (driveID): expected a number from 0 to 30", 2 },
@@ -222,6 +234,65 @@ TEST (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
     EXPECT_EQ (again.exitCode, 1);
     EXPECT_TRUE (again.output.contains ("already exists")) << again.output;
     EXPECT_FALSE (dir.file ("e.wav").exists());
+}
+
+TEST (RenderTool, PresetAppliesBeforeStateAndSet)
+{
+    using namespace KestroParameters;
+    TempDir dir;
+    const auto input = makeTestSignal (2, 6000, 44100.0);
+    writeAudio (dir.file ("in.wav"), input, 44100.0, 32);
+
+    auto render = [&] (const juce::String& out, const juce::StringArray& more)
+    {
+        juce::StringArray args { dir.path ("in.wav"), dir.path (out), "--bits", "32", "--quiet" };
+        args.addArray (more);
+        const auto run = runTool (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readAudio (dir.file (out)).samples;
+    };
+
+    auto savedParameter = [&] (const juce::String& stateFile, const juce::String& id)
+    {
+        juce::MemoryBlock saved;
+        EXPECT_TRUE (dir.file (stateFile).loadFileAsData (saved));
+        KestrotarnixAudioProcessor processor;
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        return getParameter (processor, id);
+    };
+
+    const auto& shellac = *tarnix::presets::findFactoryPreset ("Worn Shellac");
+    std::map<juce::String, float> settings;
+    for (const auto& [id, value] : tarnix::presets::parameterValues (shellac))
+        settings[id] = value;
+
+    EXPECT_TRUE (bitIdentical (render ("a.wav", { "--preset", "worn SHELLAC" }), processDirectly (input, 44100.0, 512, settings)));
+
+    // --set on top of the preset.
+    render ("b.wav", { "--preset", "Worn Shellac", "--set", "Age=3", "--save-state", dir.path ("b.state") });
+    EXPECT_FLOAT_EQ (savedParameter ("b.state", driveID), 3.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("b.state", hissVolumeID), shellac.hissVolume);
+    EXPECT_FLOAT_EQ (savedParameter ("b.state", stereoModeID), 1.0f);
+
+    // A saved state replaces the preset's values, whatever the order on the line.
+    render ("c.wav", { "--set", "Age=12", "--save-state", dir.path ("c.state") });
+    render ("d.wav", { "--state", dir.path ("c.state"), "--preset", "Worn Shellac", "--save-state", dir.path ("d.state") });
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", driveID), 12.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", hissVolumeID), 0.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", stereoModeID), 0.0f);
+}
+
+TEST (RenderTool, ListsEveryPresetWithItsDescription)
+{
+    const auto run = runTool ({ "--list-presets" }, Capture::stdOut);
+    EXPECT_EQ (run.exitCode, 0);
+    const auto lines = "\n" + run.output;
+
+    for (const auto& preset : tarnix::presets::factoryPresets())
+    {
+        const auto line = lines.fromFirstOccurrenceOf (juce::String ("\n") + preset.name + " ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        EXPECT_EQ (line.trim(), preset.description) << preset.name << " missing from: " << run.output;
+    }
 }
 
 TEST (RenderTool, RendersTheBuiltInDemoWithoutInput)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageTable.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -18,16 +20,12 @@ juce::Image makeHeaderLogo();
 juce::Image makeButtonOff();
 juce::Image makeButtonOn();
 
-struct ArtworkEntry
+// An image of the plug-in's table (size, frame count, format) and what draws it.
+struct ArtworkEntry : tarnix::images::ImageSpec
 {
-    const char* fileName;
-    int width;
-    int height;
-    int numFrames; // 1 for a single image
-    bool opaque;   // written as 8-bit RGB instead of RGBA
     std::function<juce::Image()> make;
 };
 
-// Every image with the size, frame count and format the plug-in expects.
+// Every image of the plug-in's image table, with the code that draws it.
 const std::vector<ArtworkEntry>& catalogue();
 } // namespace art

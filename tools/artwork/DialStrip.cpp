@@ -10,8 +10,8 @@ namespace art
 {
 namespace
 {
-constexpr int frameSize = 180;
-constexpr int frames = 256;
+constexpr int frameSize = tarnix::images::dialStrip.width;
+constexpr int frames = tarnix::images::dialStrip.numFrames;
 constexpr int ss = 4;
 
 const juce::Point<float> centre { 89.0f, 78.0f };

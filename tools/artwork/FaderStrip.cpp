@@ -10,9 +10,9 @@ namespace art
 {
 namespace
 {
-constexpr int frameW = 104;
-constexpr int frameH = 444;
-constexpr int frames = 256;
+constexpr int frameW = tarnix::images::faderStrip.width;
+constexpr int frameH = tarnix::images::faderStrip.frameHeight();
+constexpr int frames = tarnix::images::faderStrip.numFrames;
 constexpr int ss = 4;
 
 constexpr float centreX = 52.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageTable.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -11,9 +13,9 @@
 // frame pixels keeps the scale's ticks on the needle's path.
 namespace art::meter
 {
-inline constexpr int frameWidth = 317;
-inline constexpr int frameHeight = 222;
-inline constexpr int numFrames = 129;
+inline constexpr int frameWidth = tarnix::images::meterNeedleStrip.width;
+inline constexpr int frameHeight = tarnix::images::meterNeedleStrip.frameHeight();
+inline constexpr int numFrames = tarnix::images::meterNeedleStrip.numFrames;
 
 inline const juce::Point<float> pivot { 158.0f, 131.0f };
 inline const juce::Rectangle<float> bezel { 33.0f, 15.0f, 282.0f - 33.0f, 173.0f - 15.0f };

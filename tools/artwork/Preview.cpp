@@ -3,6 +3,7 @@
 #include "ArtKit.h"
 #include "Artwork.h"
 #include "MeterGeometry.h"
+#include "ParameterTable.h"
 
 #include <cmath>
 #include <map>
@@ -164,11 +165,11 @@ juce::Image renderContactSheet()
     Sheet sheet;
 
     sheet.title ("Fader strip (104 x 444 frames) and dial strip (180 x 180 frames): frames 0, 63, 127, 191, 255");
-    addStrip (sheet, im["fader_strip.png"], 256, "fader");
-    addStrip (sheet, im["dial_strip.png"], 256, "dial");
+    addStrip (sheet, im["fader_strip.png"], tarnix::images::faderStrip.numFrames, "fader");
+    addStrip (sheet, im["dial_strip.png"], tarnix::images::dialStrip.numFrames, "dial");
 
     sheet.title ("Meter needle strip (317 x 222 frames): frames 0, 32, 64, 96, 128");
-    addStrip (sheet, im["meter_needle_strip.png"], 129, "needle");
+    addStrip (sheet, im["meter_needle_strip.png"], meter::numFrames, "needle");
 
     sheet.title ("Meter as the plug-in paints it (face, scale, needle) at 302 x 201");
 
@@ -220,13 +221,13 @@ juce::Image renderEditorPreview()
 
     g.setColour (juce::Colour (0x80f5f5f5));
     g.setFont (juce::Font ("Helvetica", (float) juce::jmax (10.0, 0.015 * W), juce::Font::bold));
-    g.drawFittedText ("Controls the volume of the signal coming out of the plugin (master volume).",
+    g.drawFittedText (KestroParameters::rowOf (KestroParameters::Param::output).help,
                       (int) (0.2 * W), 0, (int) (0.75 * W), headerH, juce::Justification::centred, 2);
 
     auto drawSliderFrame = [&] (const juce::Image& strip, juce::Rectangle<int> r, int frame, const juce::String& name,
                                 int boxWidth)
     {
-        const int fh = strip.getHeight() / 256;
+        const int fh = strip.getHeight() / tarnix::images::faderStrip.numFrames; // the dial strip has as many
         g.drawImage (strip, r.getX(), r.getY(), r.getWidth(), r.getHeight(), 0, frame * fh, strip.getWidth(), fh);
         g.setColour (juce::Colour (0x80f5f5f5));
         g.setFont (juce::Font ("Helvetica", (float) boxWidth * 0.12f, juce::Font::bold));

@@ -101,21 +101,21 @@ juce::Result AtomicFile::commit (bool replaceExisting)
 
 bool isSameExistingFile (const juce::File& a, const juce::File& b)
 {
-    if (! a.exists() || ! b.exists())
-        return false;
+    const auto identity = fileIdentity (a);
+    return identity.isNotEmpty() && identity == fileIdentity (b);
+}
 
-    if (a == b)
-        return true;
-
+juce::String fileIdentity (const juce::File& file)
+{
 #if JUCE_WINDOWS
-    return a.getLinkedTarget() == b.getLinkedTarget();
+    return file.exists() ? file.getLinkedTarget().getFullPathName() : juce::String();
 #else
-    struct stat statA {}, statB {};
+    struct stat info {};
 
-    if (::stat (a.getFullPathName().toRawUTF8(), &statA) != 0 || ::stat (b.getFullPathName().toRawUTF8(), &statB) != 0)
-        return false;
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
 
-    return statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
+    return juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino);
 #endif
 }
 } // namespace tarnix::render

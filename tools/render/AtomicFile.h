@@ -41,6 +41,10 @@ private:
 // different spellings); false when either does not exist.
 bool isSameExistingFile (const juce::File& a, const juce::File& b);
 
+// What tells a file on disk apart from every other, whatever its name
+// ("device:inode"); empty when it does not exist.
+juce::String fileIdentity (const juce::File& file);
+
 // The system's text for the last error, e.g. "Permission denied".
 juce::String lastSystemError();
 } // namespace tarnix::render

@@ -1,6 +1,6 @@
 #include "ParameterSettings.h"
 
-#include "Globals.h"
+#include "ParameterTable.h"
 
 namespace tarnix::render
 {
@@ -86,18 +86,8 @@ juce::String allParameters (juce::AudioProcessor& processor)
 
 juce::String describeParameterPurpose (const juce::String& id)
 {
-    using namespace KestroParameters;
-
-    if (id == inputID) return "level into the effect";
-    if (id == outputID) return "level after the effect";
-    if (id == driveID) return "mid-range saturation around 600 Hz";
-    if (id == hissVolumeID) return "tape hiss level";
-    if (id == dustVolumeID) return "vinyl dust (crackle) level";
-    if (id == vinylLFOID) return "random movement of the hiss";
-    if (id == sourceModeID) return "on: noise over the input; off: noise only";
-    if (id == stereoModeID) return "on: both channels carry the second one";
-    if (id == safeClipID) return "clip peaks at 0.97 (-0.26 dBFS)";
-    return {};
+    const auto* row = KestroParameters::findRow (id.toRawUTF8());
+    return row != nullptr ? row->purpose : "";
 }
 } // namespace
 
@@ -108,18 +98,12 @@ juce::String parameterId (const juce::RangedAudioParameter& parameter)
 
 juce::String unitOf (const juce::RangedAudioParameter& parameter)
 {
-    using namespace KestroParameters;
-
     if (auto label = parameter.getLabel(); label.isNotEmpty())
         return label;
 
-    // The plug-in shows bare numbers; these four are levels in decibels.
-    const auto id = parameterId (parameter);
-
-    if (id == inputID || id == outputID || id == hissVolumeID || id == dustVolumeID)
-        return "dB";
-
-    return {};
+    // The plug-in shows bare numbers; the table knows which are levels in decibels.
+    const auto* row = KestroParameters::findRow (parameterId (parameter).toRawUTF8());
+    return row != nullptr ? row->unit : "";
 }
 
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& nameOrId)

@@ -1,11 +1,9 @@
 #include "RenderApp.h"
 
-#include "AtomicFile.h"
-#include "AudioFiles.h"
-#include "DemoSignal.h"
+#include "BatchRender.h"
 #include "ParameterSettings.h"
-#include "RenderEngine.h"
-#include "RenderOptions.h"
+#include "PresetList.h"
+#include "RenderText.h"
 
 #include "PluginProcessor.h"
 #include "SavedStateReader.h"
@@ -24,70 +22,9 @@ namespace
 constexpr double progressMinimumSeconds = 10.0;
 constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
 
-struct Failure
-{
-    juce::String message;
-    int exitCode = exitFailure;
-};
-
 juce::File resolve (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
-juce::String quoted (const juce::String& path)
-{
-    return "\"" + path + "\"";
-}
-
-juce::String formatDuration (double seconds)
-{
-    if (seconds < 60.0)
-        return juce::String (seconds, 2) + " s";
-
-    const auto whole = (juce::int64) seconds;
-    const auto hours = whole / 3600, minutes = (whole / 60) % 60;
-    const auto rest = seconds - (double) (hours * 3600 + minutes * 60);
-
-    if (hours > 0)
-        return juce::String (hours) + " h " + juce::String (minutes).paddedLeft ('0', 2) + " min " + juce::String (rest, 1) + " s";
-
-    return juce::String (minutes) + " min " + juce::String (rest, 1) + " s";
-}
-
-juce::String formatPeak (float peak)
-{
-    if (peak <= 0.0f)
-        return "-inf dBFS (silence)";
-
-    return juce::String (juce::Decibels::gainToDecibels (peak, -1000.0f), 2) + " dBFS";
-}
-
-juce::String channelDescription (int numChannels)
-{
-    return numChannels == 1 ? "mono" : numChannels == 2 ? "stereo" : juce::String (numChannels) + " channels";
-}
-
-// The path checks that need no audio: they run first, so a doomed command
-// fails at once instead of after the render.
-std::optional<Failure> checkOutputPath (const juce::String& shownPath, const juce::File& file, bool force, const juce::String& what)
-{
-    if (file.isDirectory())
-        return Failure { "cannot write " + what + quoted (shownPath) + ": it is a directory" };
-
-    if (file.exists() && ! force)
-        return Failure { quoted (shownPath) + " already exists: add --force to replace it" };
-
-    if (! file.getParentDirectory().isDirectory())
-        return Failure { "cannot write " + what + quoted (shownPath) + ": the folder " + quoted (file.getParentDirectory().getFullPathName())
-                         + " does not exist" };
-
-    return std::nullopt;
-}
-
-bool samePath (const juce::File& a, const juce::File& b)
-{
-    return a == b || isSameExistingFile (a, b);
 }
 
 std::optional<Failure> readStateFile (const juce::String& shownPath, const juce::File& file, juce::MemoryBlock& data)
@@ -121,14 +58,11 @@ std::optional<Failure> readStateFile (const juce::String& shownPath, const juce:
 class ProgressBar
 {
 public:
-    ProgressBar (Console& consoleToUse, bool shouldShow, double rate)
-        : console (consoleToUse), enabled (shouldShow), sampleRate (rate)
-    {
-    }
+    ProgressBar (Console& consoleToUse, bool shouldShow) : console (consoleToUse), enabled (shouldShow) {}
 
-    void update (juce::int64 done, juce::int64 total)
+    void update (juce::int64 done, juce::int64 total, double sampleRate)
     {
-        if (! enabled || total <= 0)
+        if (! enabled || total <= 0 || (double) total / sampleRate <= progressMinimumSeconds)
             return;
 
         const auto now = juce::Time::getMillisecondCounterHiRes();
@@ -154,20 +88,44 @@ public:
     {
         if (shown)
             console.err ("\r" + juce::String::repeatedString (" ", 72) + "\r");
+
+        shown = false;
     }
 
 private:
     Console& console;
     bool enabled;
-    double sampleRate;
     bool shown = false;
     double startTime = juce::Time::getMillisecondCounterHiRes();
     double lastUpdate = 0.0;
 };
 
+// The processor, set up as a host restores a project: the factory preset,
+// then the state, then the parameter changes on top.
+std::optional<Failure> setUpProcessor (KestrotarnixAudioProcessor& processor, const Options& options, const juce::MemoryBlock& stateIn)
+{
+    if (options.presetName.isNotEmpty())
+        applyFactoryPreset (processor, options.presetName);
+
+    if (stateIn.getSize() > 0)
+        processor.setStateInformation (stateIn.getData(), (int) stateIn.getSize());
+
+    if (auto applied = applyAssignments (processor, options.assignments); applied.failed())
+        return Failure { applied.getErrorMessage(), exitUsage };
+
+    return std::nullopt;
+}
+
+std::optional<Failure> readSettings (const Options& options, juce::MemoryBlock& stateIn)
+{
+    if (options.stateInPath.isNotEmpty())
+        return readStateFile (options.stateInPath, resolve (options.stateInPath), stateIn);
+
+    return std::nullopt;
+}
+
 std::optional<Failure> renderFiles (const Options& options, Console& console)
 {
-    AudioFileFormats formats;
     const auto demo = options.rendersDemo();
     const auto inFile = demo ? juce::File() : resolve (options.inputPath);
     const auto outFile = resolve (options.outputPath);
@@ -175,8 +133,9 @@ std::optional<Failure> renderFiles (const Options& options, Console& console)
     const auto stateInFile = options.stateInPath.isEmpty() ? juce::File() : resolve (options.stateInPath);
     const auto stateOutFile = options.stateOutPath.isEmpty() ? juce::File() : resolve (options.stateOutPath);
 
+    // A directory is a file problem like a missing file, for IN and OUT alike.
     if (outFile.isDirectory())
-        return Failure { "cannot write " + quoted (options.outputPath) + ": it is a directory (give a file name such as out.wav)", exitUsage };
+        return Failure { "cannot write " + quoted (options.outputPath) + ": it is a directory (give a file name such as out.wav)" };
 
     if (outType == FileType::unsupported)
         return Failure { "cannot write " + quoted (options.outputPath) + ": " + unsupportedTypeReason (outFile, false), exitUsage };
@@ -203,94 +162,33 @@ std::optional<Failure> renderFiles (const Options& options, Console& console)
 
     juce::MemoryBlock stateIn;
 
-    if (stateInFile != juce::File())
-        if (auto failure = readStateFile (options.stateInPath, stateInFile, stateIn))
-            return failure;
+    if (auto failure = readSettings (options, stateIn))
+        return failure;
 
-    // The processor, set up as a host restores a project: state first, then
-    // the parameter changes on top.
     auto processor = std::make_unique<KestrotarnixAudioProcessor>();
 
-    if (stateIn.getSize() > 0)
-        processor->setStateInformation (stateIn.getData(), (int) stateIn.getSize());
+    if (auto failure = setUpProcessor (*processor, options, stateIn))
+        return failure;
 
-    if (auto applied = applyAssignments (*processor, options.assignments); applied.failed())
-        return Failure { applied.getErrorMessage(), exitUsage };
+    AudioFileFormats formats;
+    const FileJob job { inFile, options.inputPath, outFile, options.outputPath, options.bits, options.blockSize };
+    RenderedFile rendered;
+    ProgressBar progressBar (console, console.errIsTerminal && ! options.quiet);
 
-    // The audio to render.
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    std::unique_ptr<SampleSource> source;
-    juce::AudioBuffer<float> demoAudio;
-    int inputBits = 24;
-    auto inputLossy = false;
-
-    if (demo)
+    FileRenderHooks hooks;
+    hooks.cancel = console.cancel;
+    hooks.warn = [&] (const juce::String& text)
     {
-        demoAudio = synthesiseDemo();
-        source = std::make_unique<BufferSource> (demoAudio, demoSampleRate);
-    }
-    else
-    {
-        if (auto opened = formats.openForReading (inFile, options.inputPath, reader); opened.failed())
-            return Failure { opened.getErrorMessage() };
+        progressBar.finish();
+        console.err ("tarnix-render: warning: " + text + "\n");
+    };
+    hooks.progress = [&] (juce::int64 done, juce::int64 total) { progressBar.update (done, total, rendered.sampleRate); };
 
-        if (reader->numChannels != 1 && reader->numChannels != 2)
-            return Failure { quoted (options.inputPath) + " has " + juce::String (reader->numChannels)
-                             + " channels: tarnix-render processes mono and stereo files only" };
-
-        inputBits = (int) reader->bitsPerSample;
-        inputLossy = fileTypeOf (inFile) == FileType::ogg;
-        source = std::make_unique<ReaderSource> (*reader);
-    }
-
-    int bits = 0;
-
-    if (auto chosen = chooseBitDepth (outType, options.bits, inputBits, inputLossy, bits); chosen.failed())
-        return Failure { chosen.getErrorMessage(), exitUsage };
-
-    // Render into a temporary file next to OUT.
-    AtomicFile outAtomic (outFile);
-    std::unique_ptr<juce::FileOutputStream> stream;
-
-    if (auto opened = outAtomic.openStream (stream); opened.failed())
-        return Failure { "cannot write " + quoted (options.outputPath) + ": " + opened.getErrorMessage() };
-
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    const auto numChannels = source->getNumChannels();
-    const auto sampleRate = source->getSampleRate();
-
-    if (auto created = formats.createWriter (outType, std::move (stream), sampleRate, numChannels, bits, writer); created.failed())
-        return Failure { "cannot write " + quoted (options.outputPath) + ": " + created.getErrorMessage() };
-
-    const auto durationSeconds = (double) source->getLengthInSamples() / sampleRate;
-    ProgressBar progressBar (console, console.errIsTerminal && ! options.quiet && durationSeconds > progressMinimumSeconds, sampleRate);
-    WriterSink sink (*writer);
-    RenderStats stats;
-
-    const auto rendered = render (*processor, *source, sink, options.blockSize, stats,
-                                  [&progressBar] (juce::int64 done, juce::int64 total) { progressBar.update (done, total); },
-                                  console.cancel);
+    const auto failure = renderToTemporaryFile (job, *processor, formats, rendered, hooks);
     progressBar.finish();
-    writer.reset(); // completes the file's header
 
-    if (stats.cancelled)
-        return Failure { "interrupted: " + quoted (options.outputPath) + " was not written", exitInterrupted };
-
-    if (rendered.failed())
-        return Failure { "cannot write " + quoted (options.outputPath) + ": " + rendered.getErrorMessage() };
-
-    // Read the finished file back before it replaces anything.
-    {
-        std::unique_ptr<juce::AudioFormatReader> check;
-        auto* format = formats.formatFor (outType);
-        auto input = std::make_unique<juce::FileInputStream> (outAtomic.getTemporaryFile());
-
-        if (format != nullptr && ! input->failedToOpen())
-            check.reset (format->createReaderFor (input.release(), true));
-
-        if (check == nullptr || (outType != FileType::ogg && check->lengthInSamples != stats.samplesWritten))
-            return Failure { "cannot write " + quoted (options.outputPath) + ": the finished file does not read back complete (disk full?)" };
-    }
+    if (failure)
+        return failure;
 
     std::unique_ptr<AtomicFile> stateAtomic;
 
@@ -305,7 +203,7 @@ std::optional<Failure> renderFiles (const Options& options, Console& console)
                              + " (nothing was written)" };
     }
 
-    if (auto committed = outAtomic.commit (options.force); committed.failed())
+    if (auto committed = rendered.output->commit (options.force); committed.failed())
         return Failure { "cannot write " + quoted (options.outputPath) + ": " + committed.getErrorMessage() };
 
     if (stateAtomic != nullptr)
@@ -315,25 +213,58 @@ std::optional<Failure> renderFiles (const Options& options, Console& console)
     if (options.quiet)
         return std::nullopt;
 
+    const auto& stats = rendered.stats;
     const auto changes = changedSettings (*processor);
     juce::String summary;
     summary << (demo ? juce::String ("built-in demo") : options.inputPath) << " -> " << options.outputPath << "\n"
-            << "  " << formatDuration ((double) stats.samplesWritten / sampleRate) << ", " << juce::String ((int) sampleRate) << " Hz "
-            << channelDescription (numChannels) << ", " << describeEncoding (outType, bits) << "\n"
+            << "  " << formatDuration ((double) stats.samplesWritten / rendered.sampleRate) << ", " << juce::String ((int) rendered.sampleRate)
+            << " Hz " << channelDescription (rendered.numChannels) << ", " << describeEncoding (outType, rendered.bits) << "\n"
             << "  settings: " << (changes.isEmpty() ? juce::String ("defaults") : changes.joinIntoString (", ")) << "\n"
             << "  output peak: " << formatPeak (stats.peak) << "\n";
 
-    if (stats.peak > 1.0f && ! (bits == 32 && outType != FileType::ogg))
+    if (stats.peak > 1.0f && ! (rendered.bits == 32 && outType != FileType::ogg))
         summary << "  note: the output goes above 0 dBFS and is clipped in this format; lower Output or write 32-bit float\n";
-
-    if (stats.nonFinite)
-        summary << "  note: the processor produced invalid samples (NaN or infinity)\n";
 
     if (stateAtomic != nullptr)
         summary << "  state saved to " << options.stateOutPath << "\n";
 
     console.out (summary);
     return std::nullopt;
+}
+
+// Many inputs into one folder: the settings are checked once, before any
+// file is touched, and each job builds its own processor from them.
+int renderManyFiles (const Options& options, Console& console, const std::function<int (const Failure&)>& reportFailure)
+{
+    BatchPlan plan;
+
+    if (auto failure = planBatch (options, plan))
+        return reportFailure (*failure);
+
+    for (const auto& job : plan.jobs)
+        if (options.stateInPath.isNotEmpty() && samePath (resolve (options.stateInPath), job.outFile))
+            return reportFailure ({ quoted (job.outName) + " is the --state file: choose another folder", exitUsage });
+
+    juce::MemoryBlock stateIn;
+
+    if (auto failure = readSettings (options, stateIn))
+        return reportFailure (*failure);
+
+    {
+        KestrotarnixAudioProcessor check;
+
+        if (auto failure = setUpProcessor (check, options, stateIn))
+            return reportFailure (*failure);
+    }
+
+    const ProcessorFactory makeProcessor = [&options, &stateIn]() -> std::unique_ptr<juce::AudioProcessor>
+    {
+        auto processor = std::make_unique<KestrotarnixAudioProcessor>();
+        setUpProcessor (*processor, options, stateIn);
+        return processor;
+    };
+
+    return renderBatch (options, plan, makeProcessor, console);
 }
 } // namespace
 
@@ -372,9 +303,16 @@ int runRenderer (const juce::StringArray& args, Console& console)
             return exitSuccess;
         }
 
+        case Action::listPresets:
+            console.out (presetList());
+            return exitSuccess;
+
         case Action::render:
             break;
     }
+
+    if (options.rendersBatch())
+        return renderManyFiles (options, console, [&reportFailure] (const Failure& failure) { return reportFailure (failure.message, failure.exitCode); });
 
     if (auto failure = renderFiles (options, console))
         return reportFailure (failure->message, failure->exitCode);

@@ -1,10 +1,19 @@
 #include "RenderEngine.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace tarnix::render
 {
-bool ReaderSource::read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples)
+bool ReaderSource::read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int count)
 {
-    return reader.read (destination.getArrayOfWritePointers(), destination.getNumChannels(), startSample, numSamples);
+    // The framework's readers pad a read past the end with silence and call
+    // it success, so the range is checked here.
+    if (startSample < 0 || count < 0 || startSample + count > numSamples)
+        return false;
+
+    return reader.read (destination.getArrayOfWritePointers(), destination.getNumChannels(), startSample, count);
 }
 
 bool BufferSource::read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples)
@@ -59,13 +68,122 @@ juce::Result prepareProcessor (juce::AudioProcessor& processor, int numChannels,
     return juce::Result::ok();
 }
 
+namespace
+{
+// Samples per chunk handed between the processing and the file thread: long
+// enough that handing over costs next to nothing, short enough to keep
+// little in memory.
+constexpr int chunkTarget = 32768;
+
+// One thread beside the render that reads the next chunk and writes the last
+// one while the processor works on the current one: on a spare core the file
+// work then costs the render next to no time.
+class FileThread
+{
+public:
+    ~FileThread()
+    {
+        if (thread.joinable())
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                quit = true;
+            }
+
+            wake.notify_all();
+            thread.join();
+        }
+    }
+
+    void start (std::function<void()> work)
+    {
+        if (! thread.joinable())
+            thread = std::thread ([this] { run(); });
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            task = std::move (work);
+            busy = true;
+        }
+
+        wake.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        done.wait (lock, [this] { return ! busy; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        for (;;)
+        {
+            wake.wait (lock, [this] { return busy || quit; });
+
+            if (! busy)
+                return;
+
+            auto work = std::move (task);
+            lock.unlock();
+            work();
+            lock.lock();
+            busy = false;
+            done.notify_all();
+        }
+    }
+
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    std::function<void()> task;
+    bool busy = false, quit = false;
+};
+
+// The largest magnitude in the block; -1 when a sample is NaN or infinite.
+// Written without branches so that it vectorises.
+float peakOrInvalid (const juce::AudioBuffer<float>& block)
+{
+    auto peak = 0.0f;
+    auto valid = true;
+
+    for (int ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        const auto* samples = block.getReadPointer (ch);
+
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto magnitude = std::abs (samples[i]);
+            valid &= magnitude <= std::numeric_limits<float>::max(); // false for NaN too
+            peak = std::max (peak, magnitude);
+        }
+    }
+
+    return valid ? peak : -1.0f;
+}
+
+juce::int64 firstInvalidSample (const juce::AudioBuffer<float>& block)
+{
+    for (int i = 0; i < block.getNumSamples(); ++i)
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            if (! std::isfinite (block.getSample (ch, i)))
+                return i;
+
+    return 0;
+}
+} // namespace
+
 juce::Result render (juce::AudioProcessor& processor,
                      SampleSource& source,
                      SampleSink& sink,
                      int blockSize,
                      RenderStats& stats,
                      const ProgressCallback& progress,
-                     const std::atomic<bool>* cancel)
+                     const std::atomic<bool>* cancel,
+                     bool overlapFileAccess)
 {
     stats = {};
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
@@ -78,58 +196,115 @@ juce::Result render (juce::AudioProcessor& processor,
     if (auto prepared = prepareProcessor (processor, numChannels, source.getSampleRate(), blockSize); prepared.failed())
         return prepared;
 
-    juce::AudioBuffer<float> storage (numChannels, blockSize);
+    // Three chunks in turn: one being read, one processed, one written.
+    // A short file needs no more than its own length.
+    const auto chunkSize = (int) juce::jmin<juce::int64> (blockSize * juce::jmax (1, chunkTarget / blockSize), juce::jmax<juce::int64> (1, total));
+    juce::AudioBuffer<float> chunks[3];
+
+    for (auto& chunk : chunks)
+        chunk.setSize (numChannels, chunkSize);
+
+    auto chunkView = [&chunks, numChannels] (juce::int64 index, int numSamples)
+    {
+        return juce::AudioBuffer<float> (chunks[index % 3].getArrayOfWritePointers(), numChannels, numSamples);
+    };
+    auto chunkLength = [total, chunkSize] (juce::int64 index)
+    {
+        return (int) juce::jlimit<juce::int64> (0, chunkSize, total - index * chunkSize);
+    };
+
     juce::MidiBuffer midi;
     auto result = juce::Result::ok();
+    FileThread fileThread;
+    bool readOk = true, writeOk = true;
+    juce::int64 unwritten = -1; // a processed chunk still to be written
 
-    for (juce::int64 position = 0; position < total; position += blockSize)
+    auto writeChunk = [&] (juce::int64 index)
     {
-        if (cancel != nullptr && cancel->load())
-        {
-            stats.cancelled = true;
-            break;
-        }
+        auto view = chunkView (index, chunkLength (index));
+        writeOk = sink.write (view, view.getNumSamples());
 
-        const auto numSamples = (int) juce::jmin<juce::int64> (blockSize, total - position);
+        if (writeOk)
+            stats.samplesWritten += view.getNumSamples();
+    };
 
-        // The host hands over exactly the samples of this block, so the last
-        // buffer is shorter rather than padded.
-        juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), numChannels, numSamples);
-
-        if (! source.read (block, position, numSamples))
-        {
-            result = juce::Result::fail ("reading the input failed at sample " + juce::String (position));
-            break;
-        }
-
-        processor.processBlock (block, midi);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto* samples = block.getReadPointer (ch);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto magnitude = std::abs (samples[i]);
-
-                if (! std::isfinite (magnitude))
-                    stats.nonFinite = true;
-                else if (magnitude > stats.peak)
-                    stats.peak = magnitude;
-            }
-        }
-
-        if (! sink.write (block, numSamples))
-        {
-            result = juce::Result::fail ("writing the output failed after " + juce::String (stats.samplesWritten) + " samples (disk full?)");
-            break;
-        }
-
-        stats.samplesWritten += numSamples;
-
-        if (progress)
-            progress (stats.samplesWritten, total);
+    {
+        auto first = chunkView (0, chunkLength (0));
+        readOk = first.getNumSamples() == 0 || source.read (first, 0, first.getNumSamples());
     }
+
+    for (juce::int64 index = 0; readOk && index * chunkSize < total; ++index)
+    {
+        const auto start = index * chunkSize;
+        const auto numSamples = chunkLength (index);
+        const auto next = index + 1;
+        const auto toWrite = unwritten;
+
+        auto readAndWrite = [&, next, toWrite]
+        {
+            if (const auto length = chunkLength (next); length > 0)
+            {
+                auto view = chunkView (next, length);
+                readOk = source.read (view, next * chunkSize, length);
+            }
+
+            if (toWrite >= 0)
+                writeChunk (toWrite);
+        };
+
+        if (! overlapFileAccess)
+            readAndWrite();
+        else if (chunkLength (next) > 0 || toWrite >= 0)
+            fileThread.start (readAndWrite);
+
+        for (int offset = 0; offset < numSamples; offset += blockSize)
+        {
+            if (cancel != nullptr && cancel->load())
+            {
+                stats.cancelled = true;
+                break;
+            }
+
+            // The host hands over exactly the samples of this block, so the
+            // last buffer is shorter rather than padded.
+            juce::AudioBuffer<float> block (chunks[index % 3].getArrayOfWritePointers(), numChannels, offset, juce::jmin (blockSize, numSamples - offset));
+            processor.processBlock (block, midi);
+
+            const auto peak = peakOrInvalid (block);
+
+            if (peak < 0.0f)
+            {
+                stats.nonFinite = true;
+                result = juce::Result::fail ("the processor produced an invalid sample (NaN or infinity) at "
+                                             + juce::String ((double) (start + offset + firstInvalidSample (block)) / source.getSampleRate(), 3) + " s");
+                break;
+            }
+
+            stats.peak = juce::jmax (stats.peak, peak);
+
+            if (progress)
+                progress (start + offset + block.getNumSamples(), total);
+        }
+
+        fileThread.wait();
+        unwritten = index;
+
+        if (stats.cancelled || stats.nonFinite || ! writeOk)
+            break;
+
+        if (! readOk)
+            result = juce::Result::fail ("reading the input failed at sample " + juce::String (next * chunkSize));
+    }
+
+    if (! readOk && result.wasOk())
+        result = juce::Result::fail ("reading the input failed");
+
+    // The last chunk, unless the render stopped short of it.
+    if (result.wasOk() && writeOk && ! stats.cancelled && unwritten >= 0)
+        writeChunk (unwritten);
+
+    if (! writeOk)
+        result = juce::Result::fail ("writing the output failed after " + juce::String (stats.samplesWritten) + " samples (disk full?)");
 
     processor.releaseResources();
     stats.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;

@@ -22,18 +22,24 @@ public:
     virtual bool read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples) = 0;
 };
 
+// A reader's first `length` samples: the length that is really in the file,
+// which may be less than its header claims (see AudioFileLength.h).
 class ReaderSource : public SampleSource
 {
 public:
-    explicit ReaderSource (juce::AudioFormatReader& readerToUse) : reader (readerToUse) {}
+    ReaderSource (juce::AudioFormatReader& readerToUse, juce::int64 length)
+        : reader (readerToUse), numSamples (juce::jlimit<juce::int64> (0, readerToUse.lengthInSamples, length))
+    {
+    }
 
     int getNumChannels() const override { return (int) reader.numChannels; }
     double getSampleRate() const override { return reader.sampleRate; }
-    juce::int64 getLengthInSamples() const override { return reader.lengthInSamples; }
+    juce::int64 getLengthInSamples() const override { return numSamples; }
     bool read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples) override;
 
 private:
     juce::AudioFormatReader& reader;
+    juce::int64 numSamples;
 };
 
 class BufferSource : public SampleSource
@@ -83,7 +89,7 @@ struct RenderStats
 {
     juce::int64 samplesWritten = 0;
     float peak = 0.0f;        // largest magnitude on any channel, linear
-    bool nonFinite = false;   // some output sample was NaN or infinite
+    bool nonFinite = false;   // some output sample was NaN or infinite: the render stopped there
     bool cancelled = false;
     double wallSeconds = 0.0;
 };
@@ -98,12 +104,17 @@ using ProgressCallback = std::function<void (juce::int64 samplesDone, juce::int6
 // Runs the whole source through the processor in blocks of `blockSize`
 // samples (the last one may be shorter) and hands each processed block to the
 // sink. Prepares the processor first and releases it afterwards. Stops early,
-// with stats.cancelled set, once `cancel` becomes true.
+// with stats.cancelled set, once `cancel` becomes true. A block holding a NaN
+// or infinite sample is never handed on: the render fails there.
+// With `overlapFileAccess`, the source is read and the sink written on a
+// second thread, a chunk ahead and a chunk behind the processor: worth it
+// when a core is free, a needless hand-over when every core is busy already.
 juce::Result render (juce::AudioProcessor& processor,
                      SampleSource& source,
                      SampleSink& sink,
                      int blockSize,
                      RenderStats& stats,
                      const ProgressCallback& progress = {},
-                     const std::atomic<bool>* cancel = nullptr);
+                     const std::atomic<bool>* cancel = nullptr,
+                     bool overlapFileAccess = true);
 } // namespace tarnix::render

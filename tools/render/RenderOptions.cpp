@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "FactoryPresets.h"
+
 namespace tarnix::render
 {
 namespace
@@ -41,6 +43,38 @@ juce::Result parseBits (const juce::String& text, int& bits)
     return juce::Result::fail ("bad --bits \"" + text + "\": expected 16, 24 or 32 (32 is floating point)");
 }
 
+juce::Result parseJobs (const juce::String& text, int& jobs)
+{
+    const auto trimmed = text.trim();
+
+    if (isWholeNumber (trimmed))
+    {
+        const auto value = trimmed.getIntValue();
+
+        if (value >= 1 && value <= maxJobs)
+        {
+            jobs = value;
+            return juce::Result::ok();
+        }
+    }
+
+    return juce::Result::fail ("bad --jobs \"" + text + "\": expected a whole number of files from 1 to " + juce::String (maxJobs));
+}
+
+juce::Result parseFormat (const juce::String& text, juce::String& format)
+{
+    const auto name = text.trim().toLowerCase().trimCharactersAtStart (".");
+
+    if (name == "wav" || name == "aiff" || name == "flac" || name == "ogg")
+        format = name;
+    else if (name == "aif")
+        format = "aiff";
+    else
+        return juce::Result::fail ("bad --format \"" + text + "\": expected wav, aiff, flac or ogg");
+
+    return juce::Result::ok();
+}
+
 juce::Result parseAssignment (const juce::String& text, std::vector<ParameterAssignment>& assignments)
 {
     const auto equals = text.indexOfChar ('=');
@@ -51,6 +85,25 @@ juce::Result parseAssignment (const juce::String& text, std::vector<ParameterAss
         return juce::Result::fail ("bad --set \"" + text + "\": expected NAME=VALUE, for example --set Age=12 or --set \"Hiss Volume=-6\"");
 
     assignments.push_back ({ name, value });
+    return juce::Result::ok();
+}
+
+juce::Result parsePreset (const juce::String& text, juce::String& presetName)
+{
+    if (presetName.isNotEmpty())
+        return juce::Result::fail ("--preset is given twice");
+
+    if (tarnix::presets::findFactoryPreset (text) == nullptr)
+    {
+        juce::StringArray names;
+
+        for (const auto& preset : tarnix::presets::factoryPresets())
+            names.add (preset.name);
+
+        return juce::Result::fail ("unknown preset \"" + text + "\" (see tarnix-render --list-presets): " + names.joinIntoString (", "));
+    }
+
+    presetName = text;
     return juce::Result::ok();
 }
 
@@ -91,7 +144,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
     }
 
     juce::StringArray positional;
-    bool demo = false, blockGiven = false, bitsGiven = false, optionsEnded = false;
+    bool demo = false, blockGiven = false, bitsGiven = false, jobsGiven = false, optionsEnded = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -142,7 +195,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
 
         juce::String value;
 
-        if (isSwitch ("--force", "-f") || isSwitch ("--quiet", "-q") || isSwitch ("--demo") || isSwitch ("--list-parameters"))
+        if (isSwitch ("--force", "-f") || isSwitch ("--quiet", "-q") || isSwitch ("--demo") || isSwitch ("--list-parameters")
+            || isSwitch ("--list-presets"))
         {
             if (hasInlineValue)
                 return juce::Result::fail (arg + " takes no value");
@@ -153,6 +207,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
                 options.quiet = true;
             else if (arg == "--demo")
                 demo = true;
+            else if (arg == "--list-presets")
+                options.action = Action::listPresets;
             else
                 options.action = Action::listParameters;
 
@@ -165,6 +221,17 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
                 return juce::Result::fail ("--set needs NAME=VALUE, for example --set Age=12");
 
             if (auto r = parseAssignment (value, options.assignments); r.failed())
+                return r;
+
+            continue;
+        }
+
+        if (isSwitch ("--preset"))
+        {
+            if (auto r = takeValue (value); r.failed())
+                return juce::Result::fail ("--preset needs a preset name (see tarnix-render --list-presets)");
+
+            if (auto r = parsePreset (value, options.presetName); r.failed())
                 return r;
 
             continue;
@@ -213,15 +280,75 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             continue;
         }
 
+        if (isSwitch ("--out-dir", "-o"))
+        {
+            if (options.outputDir.isNotEmpty())
+                return juce::Result::fail ("-o/--out-dir is given twice");
+
+            if (auto r = takeValue (value); r.failed() || value.trim().isEmpty())
+                return juce::Result::fail (arg + " needs a folder name");
+
+            options.outputDir = value;
+            continue;
+        }
+
+        if (isSwitch ("--format"))
+        {
+            if (options.outputFormat.isNotEmpty())
+                return juce::Result::fail ("--format is given twice");
+
+            if (auto r = takeValue (value); r.failed())
+                return juce::Result::fail ("--format needs wav, aiff, flac or ogg");
+
+            if (auto r = parseFormat (value, options.outputFormat); r.failed())
+                return r;
+
+            continue;
+        }
+
+        if (isSwitch ("--jobs", "-j"))
+        {
+            if (jobsGiven)
+                return juce::Result::fail ("--jobs is given twice");
+
+            if (auto r = takeValue (value); r.failed())
+                return juce::Result::fail ("--jobs needs a number of files, for example --jobs 2");
+
+            if (auto r = parseJobs (value, options.jobs); r.failed())
+                return r;
+
+            jobsGiven = true;
+            continue;
+        }
+
         return juce::Result::fail ("unknown option \"" + arg + "\" (see tarnix-render --help)");
     }
 
-    if (options.action == Action::listParameters)
+    if (options.action == Action::listParameters || options.action == Action::listPresets)
         return juce::Result::ok();
 
     for (const auto& path : positional)
         if (path.trim().isEmpty())
             return juce::Result::fail ("an empty file name was given");
+
+    if (options.rendersBatch())
+    {
+        if (demo)
+            return juce::Result::fail ("--demo cannot be combined with -o DIR");
+
+        if (options.stateOutPath.isNotEmpty())
+            return juce::Result::fail ("--save-state cannot be combined with -o DIR: save the state with a single render (IN OUT)");
+
+        if (positional.isEmpty())
+            return juce::Result::fail ("-o DIR needs the files to render: tarnix-render IN... -o DIR");
+
+        options.inputPaths = positional;
+        return juce::Result::ok();
+    }
+
+    if (options.outputFormat.isNotEmpty() || jobsGiven)
+        return juce::Result::fail (juce::String (jobsGiven ? "--jobs" : "--format")
+                                   + " applies only with -o DIR (a single OUT takes its format from its extension)");
 
     if (demo)
     {
@@ -255,6 +382,7 @@ juce::String usageText()
 {
     return R"(Usage: tarnix-render IN OUT [options]
        tarnix-render [--demo [OUT]] [options]
+       tarnix-render IN... -o DIR [--format wav|aiff|flac|ogg] [--jobs N] [options]
 
 Runs an audio file through Tarnix (the same processor as the plug-ins) and
 writes the result. Reads WAV, AIFF, FLAC and Ogg Vorbis, mono or stereo; writes
@@ -267,15 +395,24 @@ Options:
                      parameter's name or ID in any case ("Hiss Volume",
                      hissvolume, hissVolumeID); VALUE is in the parameter's own
                      units: -6, 12.5, on/off, true/false, 1/0
+  --preset NAME      start from a factory preset, NAME in any case; --state
+                     and --set apply after it
   --state FILE       start from a saved Tarnix state (--set applies after it)
   --save-state FILE  write the final state to FILE once the render succeeded
   --block N          block size in samples, 1 to 65536 (default 512)
   --bits 16|24|32    output bit depth; 32 is floating point (WAV, AIFF); FLAC
                      takes 16 or 24. Default: the input's depth (24 for Ogg
                      Vorbis input and for the demo)
+  -o, --out-dir DIR  render every IN into the folder DIR (created if needed)
+                     under the same file name; a file that fails is reported
+                     and the others go on
+  --format F         with -o: write wav, aiff, flac or ogg files instead of
+                     each input's own format
+  -j, --jobs N       with -o: render N files at a time (default: one per core)
   -f, --force        replace an existing OUT (or --save-state FILE)
   -q, --quiet        print nothing but errors
   --list-parameters  list the parameters: IDs, names, ranges and defaults
+  --list-presets     list the factory presets and what each one is for
   -h, --help         show this help
   -V, --version      show the version
 
@@ -283,12 +420,16 @@ IN is never overwritten, nor an existing OUT without --force; OUT appears only
 once it is complete, so a failure or Ctrl-C leaves no partial file. Ogg Vorbis
 is written at quality 8 (about 256 kbit/s). Exit status: 0 on success, 1 when
 rendering fails, 2 for a mistake on the command line, 130 when interrupted.
+With -o DIR, the status is 1 when any file failed, and Ctrl-C keeps the files
+already complete.
 
 Examples:
   tarnix-render drums.wav drums-aged.wav --set Age=12 --set "Hiss Volume=-12"
   tarnix-render voice.flac voice-radio.flac --set Mono=on --set Output=-3
   tarnix-render loop.aif noise-only.aif --set Track=off --bits 24
   tarnix-render --demo demo.ogg --set "Dust Volume=6" --set Movement=5
+  tarnix-render voice.wav voice-am.wav --preset "am radio voice" --set Output=-6
+  tarnix-render stems/*.wav -o aged --state dusty.state --jobs 2
 )";
 }
 } // namespace tarnix::render

@@ -9,6 +9,7 @@ namespace tarnix::render
 constexpr int defaultBlockSize = 512;
 constexpr int maxBlockSize = 65536;
 constexpr const char* defaultDemoFile = "tarnix-demo.wav";
+constexpr int maxJobs = 256;
 
 // One --set NAME=VALUE, split but not yet checked against the processor.
 struct ParameterAssignment
@@ -22,15 +23,21 @@ enum class Action
     render,
     help,
     version,
-    listParameters
+    listParameters,
+    listPresets
 };
 
 struct Options
 {
     Action action = Action::render;
     juce::String inputPath;  // empty: render the built-in demo
-    juce::String outputPath; // never empty after a successful parse of a render
+    juce::String outputPath; // never empty after a successful parse of a single render
+    juce::StringArray inputPaths; // with -o DIR: every input, in the order given
+    juce::String outputDir;       // -o / --out-dir: render many files into this folder
+    juce::String outputFormat;    // --format: "wav", "aiff", "flac", "ogg"; empty keeps each input's
+    int jobs = 0;                 // --jobs: files rendered at a time; 0: one per core
     std::vector<ParameterAssignment> assignments;
+    juce::String presetName; // a factory preset, checked against the table
     juce::String stateInPath;
     juce::String stateOutPath;
     int blockSize = defaultBlockSize;
@@ -38,7 +45,8 @@ struct Options
     bool force = false;
     bool quiet = false;
 
-    bool rendersDemo() const { return inputPath.isEmpty(); }
+    bool rendersDemo() const { return inputPath.isEmpty() && ! rendersBatch(); }
+    bool rendersBatch() const { return outputDir.isNotEmpty(); }
 };
 
 // Reads the command line (without the program name). On failure the message

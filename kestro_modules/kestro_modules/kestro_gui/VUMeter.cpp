@@ -28,9 +28,11 @@ void VUMeter::mouseDown (const juce::MouseEvent&) {}
 void VUMeter::mouseDrag (const juce::MouseEvent&) {}
 void VUMeter::mouseUp (const juce::MouseEvent&) {}
 
-void VUMeter::setImages (const juce::Image& newNeedleStrip, const juce::Image& newScaleImage, const juce::Image& newFaceImage)
+void VUMeter::setImages (const juce::Image& newNeedleStrip, int numNeedleFrames, const juce::Image& newScaleImage,
+                         const juce::Image& newFaceImage)
 {
     needleStrip = newNeedleStrip;
+    numFrames = juce::jmax (0, numNeedleFrames);
     scaleImage = newScaleImage;
     faceImage = newFaceImage;
 

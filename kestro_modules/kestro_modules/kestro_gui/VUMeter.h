@@ -16,7 +16,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    void setImages (const juce::Image& needleStrip, const juce::Image& scaleImage, const juce::Image& faceImage);
+    // The needle strip holds numNeedleFrames frames stacked vertically, from the
+    // lowest reading to the highest.
+    void setImages (const juce::Image& needleStrip, int numNeedleFrames, const juce::Image& scaleImage, const juce::Image& faceImage);
 
     // Write the reading in dB with setValue.
     juce::Slider& getMeterSlider() noexcept { return meterSlider; }
@@ -32,7 +34,7 @@ private:
     juce::Image needleStrip;
     juce::Image scaleImage;
     juce::Image faceImage;
-    int numFrames = 129;
+    int numFrames = 0;
     int frameWidth = 0;
     int frameHeight = 0;
     juce::Slider meterSlider;

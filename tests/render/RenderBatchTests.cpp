@@ -1,0 +1,216 @@
+// tarnix-render IN... -o DIR: many files, some of them bad, several at a time.
+
+#include "RenderTestSupport.h"
+
+#include <functional>
+
+#if ! JUCE_WINDOWS
+ #include <csignal>
+ #include <fcntl.h>
+ #include <spawn.h>
+ #include <sys/wait.h>
+
+extern char** environ;
+#endif
+
+using namespace tarnix::test;
+
+namespace
+{
+juce::StringArray lines (const juce::String& text)
+{
+    return juce::StringArray::fromLines (text.trimEnd());
+}
+} // namespace
+
+TEST (RenderBatch, WritesTheGoodFilesReportsEachBadOneAndFails)
+{
+    using namespace KestroParameters;
+    TempDir dir;
+    dir.file ("sub").createDirectory();
+    writeAudio (dir.file ("a.wav"), makeTestSignal (2, 3001, 44100.0, 0.5f), 44100.0, 32);
+    writeAudio (dir.file ("sub/b.flac"), makeTestSignal (1, 2500, 48000.0, 0.5f), 48000.0, 24);
+    writeAudio (dir.file ("c.wav"), makeTestSignal (2, 1200, 44100.0, 0.5f), 44100.0, 16);
+    writeAudio (dir.file ("d.wav"), makeTestSignal (2, 700, 44100.0, 0.5f), 44100.0, 16);
+    dir.file ("junk.wav").replaceWithText ("RIFF, but not really");
+
+    // An output that is already there is one more failing file, left as it was.
+    dir.file ("out").createDirectory();
+    dir.file ("out/d.aiff").replaceWithText ("keep me");
+
+    const auto run = runTool ({ dir.path ("a.wav"), dir.path ("junk.wav"), dir.path ("sub/b.flac"), dir.path ("missing.wav"), dir.path ("c.wav"),
+                                dir.path ("d.wav"), "-o", dir.path ("out"), "--format", "aiff", "--bits", "32", "--jobs", "2", "--set", "Age=12" });
+    EXPECT_EQ (run.exitCode, 1);
+
+    const auto errors = lines (run.output);
+    ASSERT_EQ (errors.size(), 3) << run.output;
+
+    for (const auto* bad : { "junk.wav\": not readable as WAV", "missing.wav\": no such file", "d.aiff\" already exists" })
+        EXPECT_TRUE (run.output.contains (bad)) << bad << " missing from: " << run.output;
+
+    for (const auto& line : errors)
+        EXPECT_TRUE (line.startsWith ("tarnix-render: error: ")) << line;
+
+    for (const auto* name : { "a", "sub/b", "c" })
+    {
+        SCOPED_TRACE (name);
+        const auto input = readAudio (dir.file (juce::String (name) + (juce::String (name) == "sub/b" ? ".flac" : ".wav")));
+        const auto output = readAudio (dir.file ("out/" + juce::File::createFileWithoutCheckingPath (name).getFileName() + ".aiff"));
+        ASSERT_GT (output.samples.getNumSamples(), 0);
+        EXPECT_TRUE (output.isFloat);
+        EXPECT_EQ (output.sampleRate, input.sampleRate);
+        EXPECT_TRUE (bitIdentical (output.samples, processDirectly (input.samples, input.sampleRate, 512, { { driveID, 12.0f } })));
+    }
+
+    EXPECT_EQ (dir.file ("out/d.aiff").loadFileAsString(), "keep me");
+    EXPECT_EQ (dir.file ("out").getNumberOfChildFiles (juce::File::findFiles), 4) << "a temporary file was left behind";
+
+    // The summary counts both, on stdout.
+    const auto summary = runTool ({ dir.path ("a.wav"), dir.path ("junk.wav"), "-o", dir.path ("out2") }, Capture::stdOut);
+    EXPECT_EQ (summary.exitCode, 1);
+    EXPECT_TRUE (summary.output.contains ("1 of 2 files written into " + dir.path ("out2") + ", 1 failed")) << summary.output;
+    EXPECT_TRUE (dir.file ("out2/a.wav").existsAsFile()) << "DIR is created when missing";
+}
+
+namespace
+{
+struct RefusedBatch
+{
+    const char* name;
+    std::function<juce::StringArray (const TempDir&)> args;
+    const char* message;
+    int exitCode;
+};
+} // namespace
+
+TEST (RenderBatch, RefusesOutputsThatCollideBeforeAnyWork)
+{
+    TempDir dir;
+    dir.file ("x").createDirectory();
+    dir.file ("y").createDirectory();
+
+    for (const auto* name : { "a.wav", "x/a.wav", "y/a.wav", "a.flac" })
+        writeAudio (dir.file (name), makeTestSignal (2, 441, 44100.0), 44100.0, 16);
+
+    dir.file ("file").replaceWithText ("not a folder");
+
+    const RefusedBatch cases[] = {
+        { "one name from two folders", [] (const TempDir& d) { return juce::StringArray { d.path ("x/a.wav"), d.path ("y/a.wav"), "-o", d.path ("out") }; },
+          "would both be written to", 2 },
+        { "one input twice", [] (const TempDir& d) { return juce::StringArray { d.path ("a.wav"), d.path ("x/../a.wav"), "-o", d.path ("out") }; },
+          "is given twice", 2 },
+        { "two types made one by --format", [] (const TempDir& d) { return juce::StringArray { d.path ("a.wav"), d.path ("a.flac"), "--format", "wav", "-o", d.path ("out") }; },
+          "would both be written to", 2 },
+        { "DIR is the inputs' own folder", [] (const TempDir& d) { return juce::StringArray { d.path ("x/a.wav"), "--force", "--out-dir", d.path ("x") }; },
+          "is the input file itself", 2 },
+        { "an output is another input", [] (const TempDir& d) { return juce::StringArray { d.path ("a.flac"), d.path ("a.wav"), "--format", "wav", "--force", "-o", d.dir.getFullPathName() }; },
+          "is the input", 2 },
+        { "a --bits the format cannot hold", [] (const TempDir& d) { return juce::StringArray { d.path ("a.wav"), "-o", d.path ("out"), "--format", "flac", "--bits", "32" }; },
+          "FLAC takes 16 or 24 bits", 2 },
+        { "a bad --set", [] (const TempDir& d) { return juce::StringArray { d.path ("a.wav"), "-o", d.path ("out"), "--set", "Age=99" }; },
+          "out of range for Age", 2 },
+        { "DIR is a file", [] (const TempDir& d) { return juce::StringArray { d.path ("a.wav"), "-o", d.path ("file") }; },
+          "is a file, not a folder", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = dir.snapshot();
+        const auto run = runTool (c.args (dir));
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (run.output.startsWith ("tarnix-render: error: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_EQ (lines (run.output).size(), 1) << run.output;
+        EXPECT_TRUE (dir.snapshot() == before) << "files changed";
+        EXPECT_FALSE (dir.file ("out").exists()) << "DIR was created for a refused batch";
+    }
+}
+
+TEST (RenderBatch, ShowsOneProgressLineOnATerminalOnly)
+{
+    TempDir dir;
+
+    for (const auto* name : { "a.wav", "b.wav" })
+        writeAudio (dir.file (name), makeTestSignal (2, 44100, 44100.0), 44100.0, 16);
+
+    auto batch = [&] (const juce::String& out, bool terminal, bool quiet)
+    {
+        juce::StringArray args { dir.path ("a.wav"), dir.path ("b.wav"), "-o", dir.path (out), "--jobs", "1" };
+
+        if (quiet)
+            args.add ("--quiet");
+
+        const auto run = runInProcess (args, terminal);
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        return run;
+    };
+
+    const auto onTerminal = batch ("t", true, false);
+    EXPECT_TRUE (onTerminal.err.startsWith ("\rrendering: 0/2 files, 0.0x real time ")) << onTerminal.err;
+    EXPECT_FALSE (onTerminal.err.contains ("\n")) << "one line, rewritten in place: " << onTerminal.err;
+    EXPECT_TRUE (onTerminal.err.endsWith ("\r")) << "the line is cleared at the end";
+    EXPECT_FALSE (onTerminal.out.contains ("\r")) << onTerminal.out;
+    EXPECT_EQ (lines (onTerminal.out).size(), 4) << onTerminal.out; // two files, the count, the settings
+
+    const auto piped = batch ("p", false, false);
+    EXPECT_EQ (piped.err, "");
+    EXPECT_EQ (lines (piped.out).size(), 4) << piped.out;
+
+    const auto quiet = batch ("q", true, true);
+    EXPECT_EQ (quiet.err, "");
+    EXPECT_EQ (quiet.out, "");
+}
+
+#if ! JUCE_WINDOWS
+TEST (RenderBatch, CtrlCStopsEveryJobLeavesNoTemporaryFileAndKeepsCompleteOutputs)
+{
+    TempDir dir;
+    writeAudio (dir.file ("short.wav"), makeTestSignal (2, 2000, 44100.0), 44100.0, 16);
+
+    // Long enough at one-sample blocks to be caught half-way.
+    for (const auto* name : { "long1.wav", "long2.wav" })
+        writeAudio (dir.file (name), makeTestSignal (2, 44100 * 60, 44100.0), 44100.0, 16);
+
+    const auto out = dir.file ("out");
+    const juce::StringArray args { TARNIX_RENDER_PATH, dir.path ("short.wav"), dir.path ("long1.wav"), dir.path ("long2.wav"),
+                                   "-o", out.getFullPathName(), "--jobs", "2", "--block", "1" };
+    std::vector<char*> argv;
+
+    for (auto& arg : args)
+        argv.push_back (const_cast<char*> (arg.toRawUTF8()));
+
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, dir.path ("stderr.txt").toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy (&actions);
+
+    // Interrupt once the short file is done and both long ones are under way.
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (! (out.getChildFile ("short.wav").existsAsFile() && countHiddenFiles (out) == 2) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+
+    EXPECT_EQ (countHiddenFiles (out), 2) << "the jobs never got under way";
+    ::kill (pid, SIGINT);
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 130);
+
+    EXPECT_EQ (countHiddenFiles (out), 0);
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (readAudio (out.getChildFile ("short.wav")).samples.getNumSamples(), 2000);
+
+    const auto errors = lines (dir.file ("stderr.txt").loadFileAsString());
+    ASSERT_EQ (errors.size(), 1) << errors.joinIntoString ("\n");
+    EXPECT_EQ (errors[0], "tarnix-render: error: interrupted: 1 of 3 files were written; the others were not");
+}
+#endif

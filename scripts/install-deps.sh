@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Tarnix need.
 # Packages already present are skipped; apt-get runs through sudo when we are not root.
+# Usage: scripts/install-deps.sh [--sanitizers]   (--sanitizers: clang 19 and its
+# sanitizer runtimes too, for scripts/sanitize.sh and scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -20,6 +22,10 @@ packages=(
   # checking rendered audio
   sox
 )
+if [ "${1:-}" = "--sanitizers" ]; then
+  # ASan, UBSan, TSan, RTSan and libFuzzer runtimes; llvm-symbolizer for readable reports
+  packages+=(clang-19 libclang-rt-19-dev llvm-19)
+fi
 
 # The arm64 cross build of the engine tests, run under qemu-user (x86-64 hosts).
 arm64_packages=(

@@ -7,6 +7,10 @@ set(TARNIX_FORMATS VST3 LV2 Standalone)
 if(APPLE)
     set(TARNIX_FORMATS AU VST3 Standalone)
 endif()
+if(TARNIX_SHARED_CODE_ONLY)
+    # JUCE's shared code compiles only with some format enabled; its target stays out of "all".
+    set(TARNIX_FORMATS VST3)
+endif()
 
 set(TARNIX_LV2_URI "https://kestro.audio/plugins/tarnix")
 
@@ -29,6 +33,10 @@ juce_add_plugin(Tarnix
     AU_EXPORT_PREFIX kestrotarnixAU
     VST3_CATEGORIES Fx Distortion
     LV2URI ${TARNIX_LV2_URI})
+
+if(TARNIX_SHARED_CODE_ONLY)
+    set_target_properties(Tarnix_VST3 PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
 
 juce_generate_juce_header(Tarnix)
 

@@ -32,11 +32,12 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
         tarnix::dsp::StereoTptBandpass bandpass (filter);
 
         // The filter of sample i and the saturation of sample i - 1 share an
-        // iteration, so the arctangents run while the filter's recursion waits.
+        // iteration, so the arctangents run while the filter's recursion waits:
+        // i = 0 only filters (prologue), i = numSamples only saturates (epilogue).
         for (int i = 0; i <= numSamples; ++i)
         {
             if (i < numSamples)
-                tarnix::dsp::storePair (band + 2 * i, bandpass.processSample (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f)));
+                bandpass.processSample (tarnix::dsp::Float4::of (left[i], right[i], 0.0f, 0.0f)).storePair (band + 2 * i);
 
             if (i > 0)
             {

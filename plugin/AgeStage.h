@@ -30,7 +30,7 @@ public:
     // numChannels channels in place.
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, float age) noexcept;
 
-    // Keeps to the plain per-channel path that builds without SSE take, so
+    // Keeps to the plain per-channel path that builds without SSE2 or NEON take, so
     // tests can hold both paths to the same samples.
     void usePortablePath (bool shouldUse) noexcept { portableOnly = shouldUse; }
 

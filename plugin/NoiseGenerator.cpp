@@ -161,8 +161,8 @@ void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int n
 }
 
 #if TARNIX_STEREO_LANES
-// Both channels at once, one per SSE lane: the same operations in the same
-// order as generateEachChannel, so the samples are identical.
+// Both channels at once, one per lane: the same operations in the same order
+// as generateEachChannel, so the samples are identical.
 void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
 {
     using namespace tarnix::dsp;
@@ -177,20 +177,23 @@ void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int n
 
     auto* left = noise.getWritePointer (0);
     auto* right = noise.getWritePointer (1);
-    const auto ten = _mm_set1_ps (10.0f);
-    const auto twenty = _mm_set1_ps (20.0f);
-    const auto hundredth = _mm_set1_pd (0.01);
-    const auto hissGains = _mm_set1_pd (hissGain);
-    const auto dustGains = _mm_set1_pd (dustGain);
-    const auto lowLanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
-    const auto highLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
-    auto firstStage = _mm_setzero_ps();
+    const auto ten = Float4::broadcast (10.0f);
+    const auto twenty = Float4::broadcast (20.0f);
+    const auto hundredth = Double2::broadcast (0.01);
+    const auto hissGains = Double2::broadcast (hissGain);
+    const auto dustGains = Double2::broadcast (dustGain);
+    const auto lowLanes = Float4::mask (true, true, false, false);
+    const auto highLanes = Float4::mask (false, false, true, true);
+    auto firstStage = Float4::zero();
 
     for (int i = 0; i <= numSamples; ++i)
     {
-        const auto white = i < numSamples ? loadPair (whiteNoise.data() + 2 * i) : _mm_setzero_ps();
-        const auto input = _mm_movelh_ps (white, firstStage);
+        const auto white = i < numSamples ? Float4::loadPair (whiteNoise.data() + 2 * i) : Float4::zero();
+        const auto input = Float4::lowHalves (white, firstStage);
 
+        // Prologue (i = 0): only the first filter takes a sample, there is
+        // none before it for the second. Epilogue (i = numSamples): only the
+        // second takes the block's last sample. Masked lanes keep their state.
         if (i == 0)
             firstStage = dustLowpasses.processSampleWhere (input, lowLanes);
         else if (i == numSamples)
@@ -208,11 +211,11 @@ void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int n
         if ((keptLeft | keptRight) == 0)
             continue;
 
-        const auto b = _mm_movehl_ps (firstStage, firstStage);
-        const auto tenB = _mm_mul_ps (ten, b);
-        const auto d = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (tenB, tenB), twenty), loadPair (envelopeScale.data() + 2 * j));
-        const auto hissAndDustIn = _mm_movelh_ps (loadPair (whiteNoise.data() + 2 * j), d);
-        __m128 filtered;
+        const auto b = firstStage.highHalfTwice();
+        const auto tenB = ten * b;
+        const auto d = tenB * tenB * twenty * Float4::loadPair (envelopeScale.data() + 2 * j);
+        const auto hissAndDustIn = Float4::lowHalves (Float4::loadPair (whiteNoise.data() + 2 * j), d);
+        Float4 filtered;
 
         if ((keptLeft & keptRight) != 0)
         {
@@ -221,42 +224,36 @@ void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int n
         else
         {
             // One channel drops this sample: its filters must stand still.
-            const auto kept = loadPair (reinterpret_cast<const float*> (keptMask.data() + 2 * j));
-            filtered = hissAndDust.processSampleWhere (hissAndDustIn, _mm_movelh_ps (kept, kept));
+            const auto kept = Float4::loadPairBits (keptMask.data() + 2 * j);
+            filtered = hissAndDust.processSampleWhere (hissAndDustIn, Float4::lowHalves (kept, kept));
         }
 
-        const auto e = _mm_movehl_ps (filtered, filtered);
-        const auto h = _mm_mul_pd (_mm_cvtps_pd (filtered), hundredth);
-        __m128d hissPart;
+        const auto e = filtered.highHalfTwice();
+        const auto h = Double2::widenLowPair (filtered) * hundredth;
+        Double2 hissPart;
 
         if (modulated)
         {
             // The sines are taken here, where they overlap the filters' recursions.
-            const auto sines = _mm_setr_ps (std::sin (sineArgument[(size_t) (2 * j)]), std::sin (sineArgument[(size_t) (2 * j + 1)]), 0.0f, 0.0f);
-            const auto m = _mm_add_ps (_mm_cvtpd_ps (h), sines);
-            hissPart = _mm_mul_pd (_mm_mul_pd (hissGains, h), _mm_cvtps_pd (m));
+            const auto sines = Float4::of (std::sin (sineArgument[(size_t) (2 * j)]), std::sin (sineArgument[(size_t) (2 * j + 1)]), 0.0f, 0.0f);
+            const auto m = h.narrowToLowPair() + sines;
+            hissPart = hissGains * h * Double2::widenLowPair (m);
         }
         else
         {
-            hissPart = _mm_mul_pd (hissGains, h);
+            hissPart = hissGains * h;
         }
 
-        const auto out = _mm_cvtpd_ps (_mm_add_pd (hissPart, _mm_mul_pd (dustGains, _mm_cvtps_pd (e))));
+        const auto out = (hissPart + dustGains * Double2::widenLowPair (e)).narrowToLowPair();
 
         if (keptLeft != 0)
-            left[j] = _mm_cvtss_f32 (out);
+            left[j] = out.lane0();
 
         if (keptRight != 0)
-            right[j] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+            right[j] = out.lane1();
     }
 
     dustLowpasses.storeTo (dustLowpassA, dustLowpassB);
     hissAndDust.storeTo (hissLowpass, dustHighpass);
-}
-
-#else
-void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
-{
-    generateEachChannel (noise, numSamples, hissGain, dustGain, modulated);
 }
 #endif

@@ -38,7 +38,7 @@ public:
     // The whole length of `noise`.
     void generate (juce::AudioBuffer<float>& noise, const Settings& settings) { generate (noise, noise.getNumSamples(), settings); }
 
-    // Keeps to the plain per-channel path that builds without SSE take, so
+    // Keeps to the plain per-channel path that builds without SSE2 or NEON take, so
     // tests can hold both paths to the same samples.
     void usePortablePath (bool shouldUse) noexcept { portableOnly = shouldUse; }
 

@@ -44,6 +44,15 @@ public:
     // every parameter at the start of its next block and applies them there.
     void updateParameters();
 
+    // Runs the noise and Age stages on their plain per-channel path instead of
+    // the stereo lanes (same samples; benchmarks and tests compare the two).
+    // Call before processing starts.
+    void usePortablePath (bool shouldUse) noexcept
+    {
+        noiseGenerator.usePortablePath (shouldUse);
+        ageStage.usePortablePath (shouldUse);
+    }
+
     // How many times updateParameters has run (diagnostics and tests).
     uint32_t getParameterUpdateCount() const noexcept { return parameterGeneration.load(); }
 

@@ -27,6 +27,17 @@ if [ "${1:-}" = "--sanitizers" ]; then
   packages+=(clang-19 libclang-rt-19-dev llvm-19)
 fi
 
+# The arm64 cross build of the engine tests, run under qemu-user (x86-64 hosts).
+arm64_packages=(
+  crossbuild-essential-arm64 qemu-user
+  zlib1g-dev:arm64 libflac-dev:arm64 libvorbis-dev:arm64 libogg-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64
+  libfreetype-dev:arm64 libasound2-dev:arm64 libx11-dev:arm64 libxext-dev:arm64 libxinerama-dev:arm64
+  libxrandr-dev:arm64 libxcursor-dev:arm64 libxcomposite-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+)
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  packages+=("${arm64_packages[@]}")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -43,5 +54,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $SUDO dpkg --add-architecture arm64
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

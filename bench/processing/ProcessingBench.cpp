@@ -1,4 +1,5 @@
-// processBlock of the product against the plain JUCE chain, side by side.
+// processBlock of the product against the plain JUCE chain, side by side, and
+// for stereo at block 512 the product forced onto its portable path.
 //
 //   build/bench/processing/tarnix_processing_bench --benchmark_filter='/48000/2/512/'
 //
@@ -45,10 +46,11 @@ struct Setup
     }
 };
 
-void product (benchmark::State& state)
+void runProduct (benchmark::State& state, bool portable)
 {
     const Setup s (state);
     KestrotarnixAudioProcessor processor;
+    processor.usePortablePath (portable);
     const auto set = s.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     processor.setChannelLayoutOfBus (true, 0, set);
     processor.setChannelLayoutOfBus (false, 0, set);
@@ -73,6 +75,12 @@ void product (benchmark::State& state)
 
     setCounters (state, s.blockSize, s.sampleRate);
 }
+
+void product (benchmark::State& state) { runProduct (state, false); }
+
+// The product without the stereo lanes: what a build for a target with
+// neither SSE2 nor NEON would run.
+void portable (benchmark::State& state) { runProduct (state, true); }
 
 void baseline (benchmark::State& state)
 {
@@ -101,10 +109,14 @@ void baseline (benchmark::State& state)
 // see the same machine even when its load drifts during a long run.
 void registerSideBySide (int rate, int channels, int block, int movement, int announced)
 {
-    for (auto [name, function] : { std::pair { "product", &product }, std::pair { "baseline", &baseline } })
-        benchmark::RegisterBenchmark (name, function)
-            ->ArgNames ({ "rate", "ch", "block", "movement", "announced" })
-            ->Args ({ rate, channels, block, movement, announced });
+    // The portable path differs from the product only in stereo.
+    const auto withPortable = channels == 2 && block == 512 && announced == block;
+
+    for (auto [name, function] : { std::pair { "product", &product }, std::pair { "portable", &portable }, std::pair { "baseline", &baseline } })
+        if (function != &portable || withPortable)
+            benchmark::RegisterBenchmark (name, function)
+                ->ArgNames ({ "rate", "ch", "block", "movement", "announced" })
+                ->Args ({ rate, channels, block, movement, announced });
 }
 
 void registerAll()

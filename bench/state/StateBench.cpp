@@ -12,19 +12,13 @@
 
 namespace
 {
+using tarnix::test::serialise;
+
 constexpr size_t sixteenMB = 16 * 1024 * 1024;
 
 juce::ValueTree parse (const juce::MemoryBlock& block)
 {
     return juce::ValueTree::readFromData (block.getData(), block.getSize());
-}
-
-juce::MemoryBlock serialise (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    tree.writeToStream (stream);
-    return block;
 }
 
 constexpr int largestValue = (int) tarnix::state::maxTreeBytes - 1024;

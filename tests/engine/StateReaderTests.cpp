@@ -16,13 +16,6 @@ tarnix::state::Reading read (const juce::MemoryBlock& block)
     return tarnix::state::readSavedState (block.getData(), block.getSize());
 }
 
-juce::MemoryBlock serialise (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    tree.writeToStream (stream);
-    return block;
-}
 } // namespace
 
 TEST (StateReader, AcceptsWhatTarnixWritesAsJuceReadsIt)

@@ -1,3 +1,4 @@
+#include "CraftedStates.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@ void load (KestrotarnixAudioProcessor& processor, const juce::MemoryBlock& block
 juce::ValueTree parse (const juce::MemoryBlock& block)
 {
     return juce::ValueTree::readFromData (block.getData(), block.getSize());
-}
-
-juce::MemoryBlock serialise (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    tree.writeToStream (stream);
-    return block;
 }
 
 // What the editor does at every layout.

@@ -36,13 +36,6 @@ juce::MemoryBlock join (std::initializer_list<juce::MemoryBlock> parts)
     return block;
 }
 
-juce::MemoryBlock serialise (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    tree.writeToStream (stream);
-    return block;
-}
 
 juce::ValueTree realTree()
 {
@@ -168,4 +161,15 @@ std::vector<CraftedState> makeCraftedStates()
                         "name longer than 256" });
     return states;
 }
+juce::MemoryBlock serialise (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    {
+        // The stream trims the block to what was written when it closes.
+        juce::MemoryOutputStream stream (block, false);
+        tree.writeToStream (stream);
+    }
+    return block;
+}
+
 } // namespace tarnix::test

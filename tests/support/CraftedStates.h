@@ -1,11 +1,14 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <vector>
 
 namespace tarnix::test
 {
+// A tree in JUCE's binary format, trimmed to the bytes written.
+juce::MemoryBlock serialise (const juce::ValueTree& tree);
+
 // What an instance with non-default settings and an opened editor saves.
 juce::MemoryBlock makeRealState();
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Tarnix need.
 # Packages already present are skipped; apt-get runs through sudo when we are not root.
-# Usage: scripts/install-deps.sh [--sanitizers]   (--sanitizers: clang 19 and its
-# sanitizer runtimes too, for scripts/sanitize.sh and scripts/fuzz.sh)
+# Usage: scripts/install-deps.sh [--sanitizers] [--format]
+#   --sanitizers  clang 19 and its sanitizer runtimes, for scripts/sanitize.sh and scripts/fuzz.sh
+#   --format      clang-format 19, for scripts/format.sh
 set -euo pipefail
 
 packages=(
@@ -22,10 +23,15 @@ packages=(
   # checking rendered audio
   sox
 )
-if [ "${1:-}" = "--sanitizers" ]; then
-  # ASan, UBSan, TSan, RTSan and libFuzzer runtimes; llvm-symbolizer for readable reports
-  packages+=(clang-19 libclang-rt-19-dev llvm-19)
-fi
+for option in "$@"; do
+  case "$option" in
+    # ASan, UBSan, TSan, RTSan and libFuzzer runtimes; llvm-symbolizer for readable reports
+    --sanitizers) packages+=(clang-19 libclang-rt-19-dev llvm-19) ;;
+    # the formatter the sources' .clang-format is written for
+    --format) packages+=(clang-format-19) ;;
+    *) echo "usage: scripts/install-deps.sh [--sanitizers] [--format]" >&2; exit 2 ;;
+  esac
+done
 
 # The arm64 cross build of the engine tests, run under qemu-user (x86-64 hosts).
 arm64_packages=(

@@ -21,7 +21,7 @@
 #if TARNIX_FOUR_LANES
 namespace tarnix::dsp
 {
-#if defined(__SSE2__) || defined(_M_X64)
+ #if defined(__SSE2__) || defined(_M_X64)
 struct Float4
 {
     __m128 v;
@@ -71,7 +71,7 @@ struct Double2
     friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
     friend Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
 };
-#else
+ #else
 struct Float4
 {
     float32x4_t v;
@@ -126,6 +126,6 @@ struct Double2
     friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { vaddq_f64 (a.v, b.v) }; }
     friend Double2 operator* (Double2 a, Double2 b) noexcept { return { vmulq_f64 (a.v, b.v) }; }
 };
-#endif
+ #endif
 } // namespace tarnix::dsp
 #endif

@@ -26,9 +26,9 @@ inline constexpr ImageSpec headerLogo { "header_logo.png", 2163, 472, 1, false }
 inline constexpr ImageSpec buttonOff { "button_off.png", 208, 208, 1, false };
 inline constexpr ImageSpec buttonOn { "button_on.png", 208, 208, 1, false };
 
-inline constexpr const ImageSpec* all[] = { &faderStrip, &dialStrip,       &meterNeedleStrip,
-                                            &meterScale, &meterFace,       &panelBackground,
-                                            &headerLogo, &buttonOff,       &buttonOn };
+inline constexpr const ImageSpec* all[] = { &faderStrip, &dialStrip, &meterNeedleStrip,
+                                            &meterScale, &meterFace, &panelBackground,
+                                            &headerLogo, &buttonOff, &buttonOn };
 
 static_assert (faderStrip.height % faderStrip.numFrames == 0 && dialStrip.height % dialStrip.numFrames == 0
                    && meterNeedleStrip.height % meterNeedleStrip.numFrames == 0,

@@ -227,9 +227,9 @@ void KestrotarnixAudioProcessor::updateParameters()
 KestrotarnixAudioProcessor::BlockSettings KestrotarnixAudioProcessor::readSettings() const noexcept
 {
     using KestroParameters::Param;
-    return { valueOf (Param::input),      valueOf (Param::output),     valueOf (Param::age),
+    return { valueOf (Param::input), valueOf (Param::output), valueOf (Param::age),
              valueOf (Param::hissVolume), valueOf (Param::dustVolume), valueOf (Param::movement),
-             isOn (Param::track),         isOn (Param::mono),          isOn (Param::clip) };
+             isOn (Param::track), isOn (Param::mono), isOn (Param::clip) };
 }
 
 void KestrotarnixAudioProcessor::applySettings (const BlockSettings& settings) noexcept

@@ -31,8 +31,10 @@ juce::AudioBuffer<float> makeAudio (int numSamples, int seed)
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < numSamples; ++i)
-            audio.setSample (ch, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * ch) * i / sampleRate)
-                                             + 0.05 * (random.nextDouble() - 0.5)));
+        {
+            const auto tone = 0.3 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * ch) * i / sampleRate);
+            audio.setSample (ch, i, (float) (tone + 0.05 * (random.nextDouble() - 0.5)));
+        }
 
     return audio;
 }

@@ -114,8 +114,7 @@ TEST (Artwork, FaderCapStripeTravelsUpInEqualSteps)
 {
     // The cap's amber stripe crosses the slot in the middle column; the rows
     // searched leave out the brass screws at both ends.
-    auto stripeRow = [] (int index)
-    {
+    auto stripeRow = [] (int index) {
         const auto f = frame (tarnix::images::faderStrip, index);
         return centroid (f, { 50, 26, 5, 364 }, isAmber).y;
     };
@@ -129,8 +128,7 @@ TEST (Artwork, FaderCapStripeTravelsUpInEqualSteps)
 
 TEST (Artwork, FaderCapHidesTheLowerScrewOnlyAtTheBottom)
 {
-    auto brassAt = [] (int index)
-    {
+    auto brassAt = [] (int index) {
         const auto f = frame (tarnix::images::faderStrip, index);
         const auto c = f.at (52, 399);
         return c.getRed() > c.getBlue() + 40;

@@ -27,6 +27,7 @@ struct LayoutCase
     juce::Rectangle<float> logo;
 };
 
+// clang-format off
 const LayoutCase layoutCases[] = {
     { 1008, 672,
       { 0, 0, 1008, 67 }, { 201, 0, 756, 67 },
@@ -47,6 +48,7 @@ const LayoutCase layoutCases[] = {
       { 100.8f, 174.72f, 1814.4f, 1102.08f },
       { 40.0f, 29.6852f, 342.0f, 74.6297f } },
 };
+// clang-format on
 
 // Where an image lands: its transform applied to its own corners.
 juce::Rectangle<float> placedArea (const RecordingContext::ImageDraw& draw)
@@ -234,7 +236,11 @@ TEST (EditorLayout, HelpFontStopsShrinkingAtTenPixels)
     auto& editor = *shown.editor;
     EditorParts parts (editor);
 
-    const struct { int width; float fontHeight; } cases[] = { { 660, 10.0f }, { 666, 10.0f }, { 668, 10.02f }, { 1200, 18.0f } };
+    const struct
+    {
+        int width;
+        float fontHeight;
+    } cases[] = { { 660, 10.0f }, { 666, 10.0f }, { 668, 10.02f }, { 1200, 18.0f } };
 
     for (const auto& c : cases)
     {
@@ -332,7 +338,8 @@ TEST (EditorPaint, ImagesDecodeToTheSamePixelsAsJuceLoader)
         ASSERT_EQ (cached.getFormat(), reference.getFormat()) << name;
         ASSERT_EQ (cached.getBounds(), reference.getBounds()) << name;
         EXPECT_EQ (cached.getProperties()->getWithDefault ("originalImageHadAlpha", {}),
-                   reference.getProperties()->getWithDefault ("originalImageHadAlpha", {})) << name;
+                   reference.getProperties()->getWithDefault ("originalImageHadAlpha", {}))
+            << name;
         EXPECT_TRUE (samePixels (cached, reference)) << name;
     }
 }
@@ -411,8 +418,14 @@ TEST (EditorSize, ResizingKeepsThreeToTwoWithinTheLimits)
     auto& editor = *shown.editor;
 
     const Rect requests[] = {
-        { 0, 0, 1200, 800 }, { 0, 0, 1500, 700 }, { 0, 0, 700, 1500 }, { 0, 0, 100, 100 },
-        { 0, 0, 5000, 3000 }, { 0, 0, 3000, 5000 }, { 0, 0, 655, 436 }, { 0, 0, 2016, 1344 },
+        { 0, 0, 1200, 800 },
+        { 0, 0, 1500, 700 },
+        { 0, 0, 700, 1500 },
+        { 0, 0, 100, 100 },
+        { 0, 0, 5000, 3000 },
+        { 0, 0, 3000, 5000 },
+        { 0, 0, 655, 436 },
+        { 0, 0, 2016, 1344 },
     };
 
     for (const auto& request : requests)

@@ -16,8 +16,7 @@ TEST (EditorLifetime, OpensAndClosesWhileAudioAndAutomationRun)
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, automationRounds { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         juce::Random random (1);
@@ -34,8 +33,7 @@ TEST (EditorLifetime, OpensAndClosesWhileAudioAndAutomationRun)
         }
     });
 
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         juce::Random random (2);
         const auto parameters = processor.getParameters();
 

@@ -16,17 +16,21 @@ TEST (EditorMeter, ShowsTheOutputPeakInDecibels)
     EXPECT_DOUBLE_EQ (meterSlider.getValue(), -20.0);
 
     // Rising peaks take effect at once, so each row starts where it says.
-    const struct { double level; double shown; } cases[] = {
-        { 0.0, -20.0 },          // silence: -100 dB
-        { 0.05, -20.0 },         // -26 dB, below the scale
+    const struct
+    {
+        double level;
+        double shown;
+    } cases[] = {
+        { 0.0, -20.0 },  // silence: -100 dB
+        { 0.05, -20.0 }, // -26 dB, below the scale
         { 0.1, -20.0 },
-        { 0.25, -12.0 },         // -12.04
-        { 0.5, -6.0 },           // -6.02
+        { 0.25, -12.0 }, // -12.04
+        { 0.5, -6.0 },   // -6.02
         { 0.70794578, -3.0 },
         { 1.0, 0.0 },
         { 1.25892541, 2.0 },
-        { 1.41253754, 3.0 },     // +3 dB, the end of the scale
-        { 4.0, 3.0 },            // +12 dB pins the needle
+        { 1.41253754, 3.0 }, // +3 dB, the end of the scale
+        { 4.0, 3.0 },        // +12 dB pins the needle
     };
 
     for (const auto& c : cases)

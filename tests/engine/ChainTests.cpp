@@ -79,6 +79,7 @@ TEST (SignalChain, MatchesThePlainJuceChainBitForBit)
     const ChainSettings defaults;
     const auto busy = with (defaults, [] (auto& s) { s = { 6.0f, -3.0f, 12.5f, -6.0f, 9.0f, 4.2f, true, false, true }; });
 
+    // clang-format off
     const ChainCase cases[] = {
         { "fresh defaults 44.1k stereo", 44100.0, 2, 512, { 512 }, false, defaults, {} },
         { "fresh defaults 48k mono", 48000.0, 1, 512, { 512 }, false, defaults, {} },
@@ -95,6 +96,7 @@ TEST (SignalChain, MatchesThePlainJuceChainBitForBit)
         { "announced far above the blocks sent", 48000.0, 1, 8192, { 256 }, false, defaults, {} },
         { "8 kHz: cutoffs held below Nyquist", 8000.0, 2, 128, { 128 }, true, busy, {} },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         expectMatchesReference (c);
@@ -169,8 +171,13 @@ TEST (MonoStage, EqualChannelsPassUnchangedAndDifferentOnesAverage)
         EXPECT_EQ (std::memcmp (&right[i], &equal[i], sizeof (float)), 0) << equal[i];
     }
 
-    const std::tuple<float, float, float> different[] = { { 1.0f, 0.0f, 0.5f }, { 0.0f, -0.8f, -0.4f }, { 0.25f, 0.75f, 0.5f },
-                                                          { 3.0e38f, 3.0e38f * 0.5f, 2.25e38f }, { -1.0f, 1.0f, 0.0f } };
+    const std::tuple<float, float, float> different[] = {
+        { 1.0f, 0.0f, 0.5f },
+        { 0.0f, -0.8f, -0.4f },
+        { 0.25f, 0.75f, 0.5f },
+        { 3.0e38f, 3.0e38f * 0.5f, 2.25e38f },
+        { -1.0f, 1.0f, 0.0f },
+    };
     for (const auto& [l, r, expected] : different)
     {
         float x = l, y = r;

@@ -74,8 +74,10 @@ juce::File goldenFile (const GoldenCase& c)
 TEST (GoldenRender, ChainOutputIsPinnedAndMatchesThePlainChain)
 {
     const GoldenCase cases[] = {
-        { "defaults-44k-stereo", 44100.0, 2, false }, { "defaults-48k-mono", 48000.0, 1, false },
-        { "custom-44k-mono", 44100.0, 1, true },      { "custom-48k-stereo", 48000.0, 2, true },
+        { "defaults-44k-stereo", 44100.0, 2, false },
+        { "defaults-48k-mono", 48000.0, 1, false },
+        { "custom-44k-mono", 44100.0, 1, true },
+        { "custom-48k-stereo", 48000.0, 2, true },
     };
 
     const bool rewrite = juce::SystemStats::getEnvironmentVariable ("TARNIX_WRITE_GOLDEN", {}).isNotEmpty();

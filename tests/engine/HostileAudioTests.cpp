@@ -49,7 +49,7 @@ TEST (HostileAudio, NonFiniteSamplesCountAsSilenceAndPoisonNothing)
             auto b = a;
             if (block == 3 || block == 20)
             {
-                for (const auto [ch, i] : { std::pair { 0, 0 }, std::pair { 1, 17 }, std::pair { 0, 511 } })
+                for (const auto& [ch, i] : { std::pair { 0, 0 }, std::pair { 1, 17 }, std::pair { 0, 511 } })
                 {
                     a.setSample (ch, i, c.bad);
                     b.setSample (ch, i, 0.0f);

@@ -108,7 +108,11 @@ TEST (HostileState, WindowSizeThatIsNoNumberCountsAsNone)
     const auto inf = std::numeric_limits<double>::infinity();
 
     const std::pair<juce::var, float> cases[] = {
-        { nan, 0.0f }, { inf, 0.0f }, { -inf, 0.0f }, { 1.0e300, 0.0f }, { "nan", 0.0f },
+        { nan, 0.0f },
+        { inf, 0.0f },
+        { -inf, 0.0f },
+        { 1.0e300, 0.0f },
+        { "nan", 0.0f },
         { 1.0e30, 1.0e30f }, // a float: the editor refuses it as outside its limits
         { 3.0e9, 3.0e9f },
         { 1500, 1500.0f },
@@ -150,8 +154,7 @@ TEST (HostileState, SavesOnAnotherThreadWhileStatesLoad)
     }
 
     // The (input, age) pair each state carries, as saved.
-    auto pairIn = [] (const juce::ValueTree& tree)
-    {
+    auto pairIn = [] (const juce::ValueTree& tree) {
         return std::make_pair ((float) tree.getChildWithProperty ("id", KestroParameters::inputID)["value"],
                                (float) tree.getChildWithProperty ("id", KestroParameters::driveID)["value"]);
     };
@@ -164,8 +167,7 @@ TEST (HostileState, SavesOnAnotherThreadWhileStatesLoad)
     std::atomic<bool> loading { true };
     std::atomic<int> saves { 0 };
 
-    std::thread saver ([&]
-    {
+    std::thread saver ([&] {
         while (loading || saves == 0)
         {
             juce::MemoryBlock saved;

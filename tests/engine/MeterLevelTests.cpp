@@ -74,8 +74,7 @@ TEST (MeterLevel, AudioAndEditorThreadsShareItWithoutLocks)
     std::atomic<bool> running { true };
     std::atomic<int> badReadings { 0 };
 
-    std::thread editor ([&]
-    {
+    std::thread editor ([&] {
         while (running)
         {
             const auto v = meter.getNextValue();

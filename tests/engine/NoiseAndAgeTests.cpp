@@ -47,8 +47,11 @@ TEST (NoiseGenerator, DustEnvelopeDropsOneSamplePerCycleCountedOverChannelsAndBl
         int64_t firstDrop, period;
     };
     const Case cases[] = {
-        { 44100.0, 1, 512, 881, 3297 }, { 44100.0, 2, 64, 881, 3297 },  { 44100.0, 2, 4096, 881, 3297 },
-        { 48000.0, 1, 480, 959, 3597 }, { 48000.0, 2, 1000, 959, 3597 },
+        { 44100.0, 1, 512, 881, 3297 },
+        { 44100.0, 2, 64, 881, 3297 },
+        { 44100.0, 2, 4096, 881, 3297 },
+        { 48000.0, 1, 480, 959, 3597 },
+        { 48000.0, 2, 1000, 959, 3597 },
     };
 
     for (const auto& c : cases)
@@ -202,7 +205,7 @@ TEST (StereoLanes, GiveTheSamplesOfThePortablePath)
 
     for (int block = 0; block < 42; ++block)
     {
-        const auto length = lengths[block % std::size (lengths)];
+        const auto length = lengths[(size_t) block % std::size (lengths)];
         const NoiseGenerator::Settings settings { -4.0f, 12.0f, block < 21 ? 0.0f : 7.5f };
         lanes.generate (noiseA, length, settings);
         portable.generate (noiseB, length, settings);

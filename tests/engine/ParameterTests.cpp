@@ -15,10 +15,14 @@ struct CatalogueRow
 };
 
 const CatalogueRow catalogue[] = {
-    { "Input", "inputID", -20, 20, 0, false },           { "Output", "outputID", -20, 20, 0, false },
-    { "Age", "driveID", 0, 30, 30, false },              { "Hiss Volume", "hissVolumeID", -30, 30, 0, false },
-    { "Dust Volume", "dustVolumeID", -30, 30, 0, false }, { "Movement", "vinylLFOID", 0, 10, 0, false },
-    { "Track", "sourceModeID", 0, 1, 1, true },          { "Mono", "modeID", 0, 1, 0, true },
+    { "Input", "inputID", -20, 20, 0, false },
+    { "Output", "outputID", -20, 20, 0, false },
+    { "Age", "driveID", 0, 30, 30, false },
+    { "Hiss Volume", "hissVolumeID", -30, 30, 0, false },
+    { "Dust Volume", "dustVolumeID", -30, 30, 0, false },
+    { "Movement", "vinylLFOID", 0, 10, 0, false },
+    { "Track", "sourceModeID", 0, 1, 1, true },
+    { "Mono", "modeID", 0, 1, 0, true },
     { "Clip", "safeClipID", 0, 1, 1, true },
 };
 } // namespace
@@ -92,9 +96,13 @@ TEST (ParameterCatalogue, TheProcessorAndTheEditorListsFollowTheTable)
         EXPECT_FALSE (juce::String (row.purpose).isEmpty());
 
         if (! row.isSwitch())
+        {
             EXPECT_FLOAT_EQ (parameter->getNormalisableRange().interval, row.step);
+        }
 
-        auto& group = row.group == EditorGroup::fader ? expectedFaders : row.group == EditorGroup::dial ? expectedDials : expectedSwitches;
+        auto& group = row.group == EditorGroup::fader  ? expectedFaders
+                      : row.group == EditorGroup::dial ? expectedDials
+                                                       : expectedSwitches;
         group.push_back (row.id);
     }
 
@@ -117,8 +125,7 @@ TEST (ParameterCatalogue, EditorListsCopyTheSliderRecords)
     ASSERT_EQ (main.size(), 4u);
     ASSERT_EQ (buttons.size(), 3u);
 
-    auto same = [] (const KestroParameters::SliderParameterData& a, const KestroParameters::SliderParameterData& b)
-    {
+    auto same = [] (const KestroParameters::SliderParameterData& a, const KestroParameters::SliderParameterData& b) {
         return a.paramID == b.paramID && a.paramName == b.paramName && a.min == b.min && a.max == b.max
                && a.initial == b.initial && a.skewType == b.skewType && a.centre == b.centre && a.numberType == b.numberType;
     };
@@ -193,10 +200,14 @@ TEST (ProcessorIdentity, AcceptsOnlyMatchingMonoOrStereo)
         bool accepted;
     };
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },      { Set::mono(), Set::mono(), true },
-        { Set::mono(), Set::stereo(), false },       { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },   { Set::stereo(), Set::disabled(), false },
-        { Set::create5point1(), Set::create5point1(), false }, { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
     };
 
     KestrotarnixAudioProcessor processor;

@@ -41,16 +41,14 @@ TEST (RealTime, ParameterChangesAndMeterReadsFromOtherThreadsAreSafe)
     prepare (*processor, 44100.0, 256);
     std::atomic<bool> running { true };
 
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         juce::Random random (11);
         auto& parameters = processor->getParameters();
         while (running)
             parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
     });
 
-    std::thread meterTimer ([&]
-    {
+    std::thread meterTimer ([&] {
         while (running)
         {
             const auto v = processor->meterLevel.getNextValue();

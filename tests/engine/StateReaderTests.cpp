@@ -152,8 +152,7 @@ TEST (StateReader, RefusesWhatJuceWouldMisread)
     const auto realBytes = static_cast<const char*> (real.getData());
     const juce::MemoryBlock name ("PARAMETERS", 11);
 
-    auto withTail = [&] (std::initializer_list<int> tail)
-    {
+    auto withTail = [&] (std::initializer_list<int> tail) {
         auto block = name;
         for (auto byte : tail)
         {

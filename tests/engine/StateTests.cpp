@@ -56,9 +56,17 @@ TEST (SavedState, FreshInstanceSavesDefaultsAndAnEmptySizeRecord)
     ASSERT_EQ (tree.getNumChildren(), 10);
     EXPECT_EQ (tree.getNumProperties(), 0);
 
-    const std::pair<const char*, double> params[] = { { "inputID", 0 },      { "outputID", 0 },   { "driveID", 30 },
-                                                      { "hissVolumeID", 0 }, { "dustVolumeID", 0 }, { "vinylLFOID", 0 },
-                                                      { "sourceModeID", 1 }, { "modeID", 0 },     { "safeClipID", 1 } };
+    const std::pair<const char*, double> params[] = {
+        { "inputID", 0 },
+        { "outputID", 0 },
+        { "driveID", 30 },
+        { "hissVolumeID", 0 },
+        { "dustVolumeID", 0 },
+        { "vinylLFOID", 0 },
+        { "sourceModeID", 1 },
+        { "modeID", 0 },
+        { "safeClipID", 1 },
+    };
     for (const auto& [id, value] : params)
     {
         const auto child = tree.getChildWithProperty ("id", id);

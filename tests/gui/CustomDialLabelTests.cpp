@@ -47,9 +47,18 @@ TEST_F (HoverFixture, ShowsTheNameAtRestAndTheValueWhileTheMouseIsOnTheSlider)
     ASSERT_TRUE (fader.isMouseOver());
     EXPECT_EQ (shown(), "-3.5");
 
-    const struct { double value; const char* text; } cases[] {
-        { -3.5, "-3.5" }, { 0.0, "0" }, { 12.34, "12.34" }, { 0.01, "0.01" }, { 1234.5678, "1234.57" },
-        { 0.1 + 0.2, "0.3" }, { -9999.25, "-9999.25" },
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] {
+        { -3.5, "-3.5" },
+        { 0.0, "0" },
+        { 12.34, "12.34" },
+        { 0.01, "0.01" },
+        { 1234.5678, "1234.57" },
+        { 0.1 + 0.2, "0.3" },
+        { -9999.25, "-9999.25" },
     };
 
     for (const auto& c : cases)
@@ -179,7 +188,11 @@ TEST (CustomDialLabel, DrawingMakesTheLabelEditableBySingleClick)
 TEST (CustomDialLabel, FontHeightFollowsTheLabelWidth)
 {
     juce::Label label;
-    const struct { int width, height; float fontHeight; } cases[] { { 80, 16, 9.6f }, { 100, 16, 12.0f }, { 100, 300, 12.0f } };
+    const struct
+    {
+        int width, height;
+        float fontHeight;
+    } cases[] { { 80, 16, 9.6f }, { 100, 16, 12.0f }, { 100, 300, 12.0f } };
 
     for (const auto& c : cases)
     {

@@ -114,9 +114,8 @@ inline juce::Image renderMessage (int width, int height, const juce::String& tex
 // default handler would end the test process on the first window JUCE creates.
 inline void ignoreXErrors()
 {
-   #if JUCE_LINUX
-    static const bool installed = []
-    {
+#if JUCE_LINUX
+    static const bool installed = [] {
         // Makes JUCE load libX11 and open the display first.
         juce::Desktop::getInstance().getDisplays();
 
@@ -139,7 +138,7 @@ inline void ignoreXErrors()
     }();
 
     juce::ignoreUnused (installed);
-   #endif
+#endif
 }
 
 // Puts a component on the (virtual) desktop and drives the real mouse through its

@@ -93,7 +93,11 @@ TEST_F (ButtonFixture, ClickOnTheCaptionTogglesAndTheOnImageShowsWhileHeld)
 TEST (ImageButton, CaptionFontFollowsTheWidth)
 {
     kestro_gui::ImageButton button ({}, {}, "Clip", "Clip");
-    const struct { int width; float height; } cases[] { { 65, 11.05f }, { 100, 17.0f }, { 208, 35.36f } };
+    const struct
+    {
+        int width;
+        float height;
+    } cases[] { { 65, 11.05f }, { 100, 17.0f }, { 208, 35.36f } };
 
     for (const auto& c : cases)
     {

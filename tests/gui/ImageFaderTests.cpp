@@ -17,9 +17,15 @@ struct FrameCase
 };
 
 const FrameCase frameCases[] {
-    { -20.0, 20.0, -20.0, 0 },   { -20.0, 20.0, -10.0, 63 }, { -20.0, 20.0, 0.0, 127 },
-    { -20.0, 20.0, 10.0, 191 },  { -20.0, 20.0, 19.99, 254 }, { -20.0, 20.0, 20.0, 255 },
-    { 0.0, 30.0, 15.0, 127 },    { 0.0, 30.0, 29.99, 254 },   { 0.0, 30.0, 30.0, 255 },
+    { -20.0, 20.0, -20.0, 0 },
+    { -20.0, 20.0, -10.0, 63 },
+    { -20.0, 20.0, 0.0, 127 },
+    { -20.0, 20.0, 10.0, 191 },
+    { -20.0, 20.0, 19.99, 254 },
+    { -20.0, 20.0, 20.0, 255 },
+    { 0.0, 30.0, 15.0, 127 },
+    { 0.0, 30.0, 29.99, 254 },
+    { 0.0, 30.0, 30.0, 255 },
 };
 
 class ImageFaderStyles : public ::testing::TestWithParam<juce::Slider::SliderStyle>
@@ -90,8 +96,7 @@ TEST (ImageFader, WithoutAStripShowsTheFailureMessage)
     const auto expected = gui_test::renderMessage (120, 40, "No image or num frames.");
     ASSERT_GT (gui_test::maxAlpha (expected), 0);
 
-    auto check = [&] (kestro_gui::ImageFader& fader, const char* what)
-    {
+    auto check = [&] (kestro_gui::ImageFader& fader, const char* what) {
         fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         fader.setSize (120, 40);
         EXPECT_TRUE (gui_test::imagesEqual (paintToImage (fader), expected)) << what;

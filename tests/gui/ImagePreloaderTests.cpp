@@ -18,8 +18,10 @@ juce::Image gradient (juce::Image::PixelFormat format, int width, int height)
 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 5), (juce::uint8) (x + y),
-                                                  (juce::uint8) (format == juce::Image::RGB ? 255 : 40 + (x * y) % 200)));
+        {
+            const auto alpha = (juce::uint8) (format == juce::Image::RGB ? 255 : 40 + (x * y) % 200);
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 5), (juce::uint8) (x + y), alpha));
+        }
 
     return image;
 }

@@ -6,10 +6,23 @@ using kestro_utils::PluginWindow;
 
 TEST (PluginWindow, DefaultWidthFollowsTheDisplayWidthTable)
 {
-    const struct { float displayWidth; float expected; } cases[] {
-        { 800.0f, 540.0f },    { 1000.0f, 675.0f },   { 1079.0f, 728.325f }, { 1080.0f, 648.0f },
-        { 1440.0f, 864.0f },   { 1919.0f, 1151.4f },  { 1920.0f, 1008.0f },  { 2560.0f, 1152.0f },
-        { 3840.0f, 1440.0f },  { 5120.0f, 1536.0f },  { 7680.0f, 1728.0f },  { 8192.0f, 1843.2f },
+    const struct
+    {
+        float displayWidth;
+        float expected;
+    } cases[] {
+        { 800.0f, 540.0f },
+        { 1000.0f, 675.0f },
+        { 1079.0f, 728.325f },
+        { 1080.0f, 648.0f },
+        { 1440.0f, 864.0f },
+        { 1919.0f, 1151.4f },
+        { 1920.0f, 1008.0f },
+        { 2560.0f, 1152.0f },
+        { 3840.0f, 1440.0f },
+        { 5120.0f, 1536.0f },
+        { 7680.0f, 1728.0f },
+        { 8192.0f, 1843.2f },
         { 0.0f, 0.0f },
     };
 

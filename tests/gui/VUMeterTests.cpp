@@ -19,11 +19,26 @@ TEST (VUMeter, NeedleFrameFollowsTheReading)
     meter.setImages (makeIndexedStrip (10, 6, 129), 129, makeSolidImage (4, 4, juce::Colours::green),
                      makeSolidImage (4, 4, juce::Colours::red));
 
-    const struct { double reading, kept; int frame; } cases[] {
-        { -100.0, -20.0, 0 }, { -20.0, -20.0, 0 }, { -19.9, -19.9, 0 }, { -15.0, -15.0, 7 },
-        { -10.0, -10.0, 27 }, { -7.0, -7.0, 44 },  { -5.0, -5.0, 58 },   { -3.0, -3.0, 73 },
-        { -1.0, -1.0, 89 },   { 0.0, 0.0, 98 },    { 1.0, 1.0, 108 },    { 2.0, 2.0, 117 },
-        { 2.9, 2.9, 126 },    { 3.0, 3.0, 128 },   { 6.0, 3.0, 128 },
+    const struct
+    {
+        double reading, kept;
+        int frame;
+    } cases[] {
+        { -100.0, -20.0, 0 },
+        { -20.0, -20.0, 0 },
+        { -19.9, -19.9, 0 },
+        { -15.0, -15.0, 7 },
+        { -10.0, -10.0, 27 },
+        { -7.0, -7.0, 44 },
+        { -5.0, -5.0, 58 },
+        { -3.0, -3.0, 73 },
+        { -1.0, -1.0, 89 },
+        { 0.0, 0.0, 98 },
+        { 1.0, 1.0, 108 },
+        { 2.0, 2.0, 117 },
+        { 2.9, 2.9, 126 },
+        { 3.0, 3.0, 128 },
+        { 6.0, 3.0, 128 },
     };
 
     for (const auto& c : cases)
@@ -75,12 +90,12 @@ TEST (VUMeter, LayersFaceScaleAndNeedleShiftedTenPixelsDown)
 
     // Face: 136 x 68 from (32, 19.3); scale: 120 x 36 from (40, 30) on top of it;
     // needle frame from row 10, its opaque half from row 60 down.
-    EXPECT_EQ (colourAt (100, 5), 0u);                                     // above everything
-    EXPECT_EQ (colourAt (35, 25), juce::Colours::red.getARGB());          // face only
-    EXPECT_EQ (colourAt (20, 25), 0u);                                     // left of the face
-    EXPECT_EQ (colourAt (100, 40), juce::Colours::green.getARGB());       // scale over face
-    EXPECT_EQ (colourAt (100, 65), juce::Colours::blue.getARGB());        // needle over scale and face
-    EXPECT_EQ (colourAt (35, 55), juce::Colours::red.getARGB());          // face beside the scale, above the needle's opaque half
+    EXPECT_EQ (colourAt (100, 5), 0u);                              // above everything
+    EXPECT_EQ (colourAt (35, 25), juce::Colours::red.getARGB());    // face only
+    EXPECT_EQ (colourAt (20, 25), 0u);                              // left of the face
+    EXPECT_EQ (colourAt (100, 40), juce::Colours::green.getARGB()); // scale over face
+    EXPECT_EQ (colourAt (100, 65), juce::Colours::blue.getARGB());  // needle over scale and face
+    EXPECT_EQ (colourAt (35, 55), juce::Colours::red.getARGB());    // face beside the scale, above the needle's opaque half
 }
 
 TEST (VUMeter, MissingImagesShowTheFailureMessageAndStillDrawTheRest)

@@ -29,8 +29,7 @@ juce::Image drawStrip (int w, int h, int frames, std::function<void (juce::Graph
 // while the embedded images are placeholders.
 juce::Image sketchDialStrip()
 {
-    return drawStrip (90, 90, tarnix::images::dialStrip.numFrames, [] (juce::Graphics& g, float t)
-    {
+    return drawStrip (90, 90, tarnix::images::dialStrip.numFrames, [] (juce::Graphics& g, float t) {
         g.setColour (juce::Colour (0xff202020));
         g.fillEllipse (10.0f, 8.0f, 70.0f, 70.0f);
         const auto angle = juce::degreesToRadians (-135.0f + 270.0f * t);
@@ -42,8 +41,7 @@ juce::Image sketchDialStrip()
 
 juce::Image sketchFaderStrip()
 {
-    return drawStrip (52, 222, tarnix::images::faderStrip.numFrames, [] (juce::Graphics& g, float t)
-    {
+    return drawStrip (52, 222, tarnix::images::faderStrip.numFrames, [] (juce::Graphics& g, float t) {
         g.setColour (juce::Colour (0xff111111));
         g.fillRoundedRectangle (4.0f, 4.0f, 44.0f, 214.0f, 6.0f);
         g.setColour (juce::Colours::black);
@@ -58,8 +56,7 @@ juce::Image sketchFaderStrip()
 
 juce::Image sketchNeedleStrip()
 {
-    return drawStrip (160, 111, tarnix::images::meterNeedleStrip.numFrames, [] (juce::Graphics& g, float t)
-    {
+    return drawStrip (160, 111, tarnix::images::meterNeedleStrip.numFrames, [] (juce::Graphics& g, float t) {
         juce::Path bezel;
         bezel.addRoundedRectangle (16.0f, 7.0f, 126.0f, 80.0f, 6.0f);
         bezel.setUsingNonZeroWinding (false);
@@ -189,7 +186,7 @@ void writeSheet (bool useEmbeddedArt, const juce::String& defaultName)
     const auto image = gui_test::paintToImage (sheet);
     auto path = juce::SystemStats::getEnvironmentVariable ("TARNIX_WIDGET_SHEET", {});
     const auto file = path.isNotEmpty() ? juce::File (path).getSiblingFile (juce::File (path).getFileNameWithoutExtension()
-                                                                              + (useEmbeddedArt ? "_embedded.png" : ".png"))
+                                                                            + (useEmbeddedArt ? "_embedded.png" : ".png"))
                                         : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (defaultName);
     file.deleteFile();
     juce::FileOutputStream out (file);

@@ -27,8 +27,15 @@ TEST_P (HostedPlugin, PublishesNameParametersAndDefaults)
         float value;
     };
     const Default defaults[] = {
-        { "Input", "0.00", 0 },    { "Output", "0.00", 0 }, { "Age", "30.00", 30 }, { "Hiss Volume", "0.00", 0 }, { "Dust Volume", "0.00", 0 },
-        { "Movement", "0.00", 0 }, { "Track", "On", 1 },    { "Mono", "Off", 0 },   { "Clip", "On", 1 },
+        { "Input", "0.00", 0 },
+        { "Output", "0.00", 0 },
+        { "Age", "30.00", 30 },
+        { "Hiss Volume", "0.00", 0 },
+        { "Dust Volume", "0.00", 0 },
+        { "Movement", "0.00", 0 },
+        { "Track", "On", 1 },
+        { "Mono", "Off", 0 },
+        { "Clip", "On", 1 },
     };
 
     // Besides the nine, a wrapper publishes only its own bypass switch.

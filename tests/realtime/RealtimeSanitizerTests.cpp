@@ -86,8 +86,7 @@ TEST (RealtimeSanitizer, ReportsAnAllocationInTheAudioPath)
 
     EXPECT_DEATH ({
         ScopedRealtime realtime;
-        std::free (allocate (64));
-    }, "malloc");
+        std::free (allocate (64)); }, "malloc");
 }
 
 // JUCE's own: announcing a parameter change takes the parameter's listener
@@ -101,6 +100,5 @@ TEST (RealtimeSanitizerJuce, ParameterChangeAnnouncedOnTheAudioThreadTakesALock)
 
     EXPECT_DEATH ({
         ScopedRealtime realtime;
-        parameter->setValueNotifyingHost (0.25f);
-    }, "pthread_mutex_lock");
+        parameter->setValueNotifyingHost (0.25f); }, "pthread_mutex_lock");
 }

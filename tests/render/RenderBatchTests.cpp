@@ -135,8 +135,7 @@ TEST (RenderBatch, ShowsOneProgressLineOnATerminalOnly)
     for (const auto* name : { "a.wav", "b.wav" })
         writeAudio (dir.file (name), makeTestSignal (2, 44100, 44100.0), 44100.0, 16);
 
-    auto batch = [&] (const juce::String& out, bool terminal, bool quiet)
-    {
+    auto batch = [&] (const juce::String& out, bool terminal, bool quiet) {
         juce::StringArray args { dir.path ("a.wav"), dir.path ("b.wav"), "-o", dir.path (out), "--jobs", "1" };
 
         if (quiet)

@@ -28,8 +28,7 @@ TEST (RenderInputTrust, AFileShorterThanItsHeaderRendersWhatIsThereWithOneWarnin
 
     const ShortFile cases[] = {
         { "data chunk claims 0xFFFFFFFF bytes, 100 frames there", "huge.wav", 0xffffffffLL / 4,
-          [] (const TempDir& d)
-          {
+          [] (const TempDir& d) {
               auto wav = fileBytes (d.file ("full.wav"));
               const auto offset = wavDataStart (wav) - 4;
               ASSERT_GT (offset, 4u);
@@ -38,8 +37,7 @@ TEST (RenderInputTrust, AFileShorterThanItsHeaderRendersWhatIsThereWithOneWarnin
           } },
         { "1000 bytes of a 2 s WAV", "cut.wav", 88200, [] (const TempDir& d) { writeBytes (d.file ("cut.wav"), fileBytes (d.file ("full.wav")), 1000); } },
         { "a FLAC cut in half", "cut.flac", 88200,
-          [] (const TempDir& d)
-          {
+          [] (const TempDir& d) {
               const auto flac = fileBytes (d.file ("full.flac"));
               writeBytes (d.file ("cut.flac"), flac, flac.getSize() / 2);
           } },

@@ -114,9 +114,17 @@ TEST (RenderParameters, FindsParametersByIdOrNameInAnyCase)
     using namespace KestroParameters;
 
     const std::pair<const char*, const juce::String*> found[] = {
-        { "Hiss Volume", &hissVolumeID }, { "hiss volume", &hissVolumeID }, { "HISSVOLUMEID", &hissVolumeID }, { "hiss-volume", &hissVolumeID },
-        { "  Age ", &driveID },           { "drive", &driveID },             { "mono", &stereoModeID },         { "modeID", &stereoModeID },
-        { "track", &sourceModeID },       { "movement", &vinylLFOID },       { "vinyllfoid", &vinylLFOID },
+        { "Hiss Volume", &hissVolumeID },
+        { "hiss volume", &hissVolumeID },
+        { "HISSVOLUMEID", &hissVolumeID },
+        { "hiss-volume", &hissVolumeID },
+        { "  Age ", &driveID },
+        { "drive", &driveID },
+        { "mono", &stereoModeID },
+        { "modeID", &stereoModeID },
+        { "track", &sourceModeID },
+        { "movement", &vinylLFOID },
+        { "vinyllfoid", &vinylLFOID },
     };
 
     for (const auto& [name, id] : found)
@@ -144,14 +152,30 @@ TEST (RenderParameters, ReadsValuesInTheParametersOwnUnitsWithoutClamping)
     };
 
     const Case cases[] = {
-        { &inputID, "-6", true, -6.0f },        { &inputID, " -6 dB ", true, -6.0f },  { &inputID, "+20", true, 20.0f },
-        { &inputID, "-20", true, -20.0f },      { &inputID, "1e1", true, 10.0f },      { &driveID, "12.5", true, 12.5f },
-        { &driveID, ".5", true, 0.5f },         { &inputID, "20.5", false, 0 },        { &inputID, "-21", false, 0 },
-        { &driveID, "-1", false, 0 },           { &driveID, "abc", false, 0 },         { &driveID, "6x", false, 0 },
-        { &driveID, "12 dB", false, 0 },        { &driveID, "nan", false, 0 },         { &driveID, "inf", false, 0 },
-        { &driveID, "-", false, 0 },            { &stereoModeID, "on", true, 1.0f },   { &stereoModeID, "OFF", true, 0.0f },
-        { &stereoModeID, "True", true, 1.0f },  { &stereoModeID, "false", true, 0.0f }, { &stereoModeID, "1", true, 1.0f },
-        { &safeClipID, "0", true, 0.0f },       { &safeClipID, "2", false, 0 },        { &safeClipID, "maybe", false, 0 },
+        { &inputID, "-6", true, -6.0f },
+        { &inputID, " -6 dB ", true, -6.0f },
+        { &inputID, "+20", true, 20.0f },
+        { &inputID, "-20", true, -20.0f },
+        { &inputID, "1e1", true, 10.0f },
+        { &driveID, "12.5", true, 12.5f },
+        { &driveID, ".5", true, 0.5f },
+        { &inputID, "20.5", false, 0 },
+        { &inputID, "-21", false, 0 },
+        { &driveID, "-1", false, 0 },
+        { &driveID, "abc", false, 0 },
+        { &driveID, "6x", false, 0 },
+        { &driveID, "12 dB", false, 0 },
+        { &driveID, "nan", false, 0 },
+        { &driveID, "inf", false, 0 },
+        { &driveID, "-", false, 0 },
+        { &stereoModeID, "on", true, 1.0f },
+        { &stereoModeID, "OFF", true, 0.0f },
+        { &stereoModeID, "True", true, 1.0f },
+        { &stereoModeID, "false", true, 0.0f },
+        { &stereoModeID, "1", true, 1.0f },
+        { &safeClipID, "0", true, 0.0f },
+        { &safeClipID, "2", false, 0 },
+        { &safeClipID, "maybe", false, 0 },
     };
 
     for (const auto& c : cases)
@@ -194,8 +218,7 @@ TEST (RenderParameters, TheListingShowsEveryParameterWithUnitsDefaultsAndPurpose
     const auto lines = juce::StringArray::fromLines (render::parameterTable (processor));
 
     // Columns are padded with at least two spaces; texts hold single ones.
-    auto columns = [] (const juce::String& line)
-    {
+    auto columns = [] (const juce::String& line) {
         juce::StringArray cells;
         for (auto rest = line.trimEnd(); rest.isNotEmpty();)
         {
@@ -239,10 +262,18 @@ TEST (RenderFiles, ChoosesTheOutputBitDepth)
     };
 
     const Case cases[] = {
-        { FileType::wav, 0, 16, false, 16 },  { FileType::wav, 0, 24, false, 24 },  { FileType::wav, 0, 32, false, 32 },
-        { FileType::wav, 0, 8, false, 16 },   { FileType::wav, 0, 16, true, 24 },   { FileType::aiff, 0, 32, false, 32 },
-        { FileType::flac, 0, 32, false, 24 }, { FileType::flac, 0, 16, false, 16 }, { FileType::wav, 16, 32, false, 16 },
-        { FileType::aiff, 32, 16, false, 32 }, { FileType::flac, 32, 16, false, 0 }, { FileType::ogg, 16, 16, false, 0 },
+        { FileType::wav, 0, 16, false, 16 },
+        { FileType::wav, 0, 24, false, 24 },
+        { FileType::wav, 0, 32, false, 32 },
+        { FileType::wav, 0, 8, false, 16 },
+        { FileType::wav, 0, 16, true, 24 },
+        { FileType::aiff, 0, 32, false, 32 },
+        { FileType::flac, 0, 32, false, 24 },
+        { FileType::flac, 0, 16, false, 16 },
+        { FileType::wav, 16, 32, false, 16 },
+        { FileType::aiff, 32, 16, false, 32 },
+        { FileType::flac, 32, 16, false, 0 },
+        { FileType::ogg, 16, 16, false, 0 },
     };
 
     for (const auto& c : cases)
@@ -273,9 +304,15 @@ TEST (RenderFiles, WritesEveryTypeAtItsDepth)
     };
 
     const Case cases[] = {
-        { "out32.wav", "32", 32, 0.0f },          { "out24.wav", "24", 24, 1.01f / 8388608.0f }, { "out16.wav", "16", 16, 1.01f / 32768.0f },
-        { "out32.aiff", "32", 32, 0.0f },         { "out24.aif", "24", 24, 1.01f / 8388608.0f }, { "out16.aiff", "16", 16, 1.01f / 32768.0f },
-        { "out24.flac", "", 24, 1.01f / 8388608.0f }, { "out16.flac", "16", 16, 1.01f / 32768.0f }, { "out.ogg", "", 0, 0.1f },
+        { "out32.wav", "32", 32, 0.0f },
+        { "out24.wav", "24", 24, 1.01f / 8388608.0f },
+        { "out16.wav", "16", 16, 1.01f / 32768.0f },
+        { "out32.aiff", "32", 32, 0.0f },
+        { "out24.aif", "24", 24, 1.01f / 8388608.0f },
+        { "out16.aiff", "16", 16, 1.01f / 32768.0f },
+        { "out24.flac", "", 24, 1.01f / 8388608.0f },
+        { "out16.flac", "16", 16, 1.01f / 32768.0f },
+        { "out.ogg", "", 0, 0.1f },
     };
 
     Audio reference;

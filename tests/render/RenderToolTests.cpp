@@ -33,11 +33,17 @@ TEST (RenderTool, OutputEqualsTheProcessorRunDirectly)
     const EqualityCase cases[] = {
         { "stereo, defaults", 2, 10007, 44100.0, 512, {}, {} },
         { "mono, parameters by ID",
-          1, 7001, 48000.0, 256,
+          1,
+          7001,
+          48000.0,
+          256,
           { "--set", "driveID=12.5", "--set", "hissVolumeID=-6", "--set", "safeClipID=off" },
           { { driveID, 12.5f }, { hissVolumeID, -6.0f }, { safeClipID, 0.0f } } },
         { "stereo, parameters by display name in any case",
-          2, 5000, 44100.0, 1000,
+          2,
+          5000,
+          44100.0,
+          1000,
           { "--set", "hiss VOLUME=6", "--set", "mono=on", "--set", "Input=+3", "--set", "dust volume=-12 dB" },
           { { hissVolumeID, 6.0f }, { stereoModeID, 1.0f }, { inputID, 3.0f }, { dustVolumeID, -12.0f } } },
     };
@@ -114,8 +120,7 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
     // root may write anywhere but into /proc.
     const auto unwritable = runningAsRoot() ? juce::String ("/proc/tarnix-render-test.wav") : dir.path ("locked/out.wav");
 
-    auto withOut = [] (const TempDir& d, const juce::StringArray& more)
-    {
+    auto withOut = [] (const TempDir& d, const juce::StringArray& more) {
         juce::StringArray args { d.path ("in.wav"), d.path ("out.wav") };
         args.addArray (more);
         return args;
@@ -201,8 +206,7 @@ TEST (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
     const auto input = makeTestSignal (2, 6000, 44100.0);
     writeAudio (dir.file ("in.wav"), input, 44100.0, 32);
 
-    auto render = [&] (const juce::String& out, const juce::StringArray& more)
-    {
+    auto render = [&] (const juce::String& out, const juce::StringArray& more) {
         juce::StringArray args { dir.path ("in.wav"), dir.path (out), "--bits", "32", "--quiet" };
         args.addArray (more);
         const auto run = runTool (args);
@@ -243,8 +247,7 @@ TEST (RenderTool, PresetAppliesBeforeStateAndSet)
     const auto input = makeTestSignal (2, 6000, 44100.0);
     writeAudio (dir.file ("in.wav"), input, 44100.0, 32);
 
-    auto render = [&] (const juce::String& out, const juce::StringArray& more)
-    {
+    auto render = [&] (const juce::String& out, const juce::StringArray& more) {
         juce::StringArray args { dir.path ("in.wav"), dir.path (out), "--bits", "32", "--quiet" };
         args.addArray (more);
         const auto run = runTool (args);
@@ -252,8 +255,7 @@ TEST (RenderTool, PresetAppliesBeforeStateAndSet)
         return readAudio (dir.file (out)).samples;
     };
 
-    auto savedParameter = [&] (const juce::String& stateFile, const juce::String& id)
-    {
+    auto savedParameter = [&] (const juce::String& stateFile, const juce::String& id) {
         juce::MemoryBlock saved;
         EXPECT_TRUE (dir.file (stateFile).loadFileAsData (saved));
         KestrotarnixAudioProcessor processor;

@@ -36,7 +36,6 @@ juce::MemoryBlock join (std::initializer_list<juce::MemoryBlock> parts)
     return block;
 }
 
-
 juce::ValueTree realTree()
 {
     const auto state = makeRealState();

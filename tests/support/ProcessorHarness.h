@@ -26,9 +26,14 @@ inline void applySettings (KestrotarnixAudioProcessor& processor, const ChainSet
 {
     using namespace KestroParameters;
     const std::pair<const juce::String*, float> values[] = {
-        { &inputID, s.input },          { &outputID, s.output },        { &driveID, s.age },
-        { &hissVolumeID, s.hissVolume }, { &dustVolumeID, s.dustVolume }, { &vinylLFOID, s.movement },
-        { &sourceModeID, s.track ? 1.0f : 0.0f }, { &stereoModeID, s.mono ? 1.0f : 0.0f },
+        { &inputID, s.input },
+        { &outputID, s.output },
+        { &driveID, s.age },
+        { &hissVolumeID, s.hissVolume },
+        { &dustVolumeID, s.dustVolume },
+        { &vinylLFOID, s.movement },
+        { &sourceModeID, s.track ? 1.0f : 0.0f },
+        { &stereoModeID, s.mono ? 1.0f : 0.0f },
         { &safeClipID, s.clip ? 1.0f : 0.0f },
     };
 

@@ -140,7 +140,7 @@ void gaussianBlur (juce::Image& image, float sigma)
     const auto kernel = gaussianKernel (sigma);
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
     const int channels = image.getFormat() == juce::Image::SingleChannel ? 1
-                       : image.getFormat() == juce::Image::RGB           ? 3
+                         : image.getFormat() == juce::Image::RGB         ? 3
                                                                          : 4;
 
     std::vector<float> plane ((size_t) (w * h));

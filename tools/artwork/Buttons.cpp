@@ -54,11 +54,9 @@ juce::Image makeButtonOff()
     drawSoftShadow (canvas, shape, juce::Colours::black.withAlpha (0.55f), 6.0f, { 0.0f, 7.0f });
     drawSoftShadow (canvas, shape, juce::Colours::black.withAlpha (0.5f), 1.5f, { 0.0f, 2.0f });
 
-    drawLayer (canvas, ss, [&] (juce::Graphics& g)
-    {
+    drawLayer (canvas, ss, [&] (juce::Graphics& g) {
         g.setGradientFill (radial (square.getCentre().translated (0.0f, -10.0f), 132.0f,
-                                   { { 0.0, rgb (54, 54, 54) }, { 0.45, rgb (49, 49, 49) },
-                                     { 0.85, rgb (33, 33, 33) }, { 1.0, rgb (24, 24, 24) } }));
+                                   { { 0.0, rgb (54, 54, 54) }, { 0.45, rgb (49, 49, 49) }, { 0.85, rgb (33, 33, 33) }, { 1.0, rgb (24, 24, 24) } }));
         g.fillPath (shape);
 
         g.saveState();
@@ -84,12 +82,15 @@ juce::Image makeButtonOn()
     // Light spilling out round the rim.
     drawSoftShadow (canvas, shape, rgb (255, 140, 40, 0.5f), 6.0f);
 
-    drawLayer (canvas, ss, [&] (juce::Graphics& g)
-    {
+    drawLayer (canvas, ss, [&] (juce::Graphics& g) {
         g.setGradientFill (radial (square.getCentre(), 127.0f,
-                                   { { 0.0, rgb (255, 251, 141) }, { 0.18, rgb (255, 240, 134) },
-                                     { 0.5, rgb (253, 200, 116) }, { 0.78, rgb (190, 140, 86) },
-                                     { 1.0, rgb (125, 95, 65) } }));
+                                   {
+                                       { 0.0, rgb (255, 251, 141) },
+                                       { 0.18, rgb (255, 240, 134) },
+                                       { 0.5, rgb (253, 200, 116) },
+                                       { 0.78, rgb (190, 140, 86) },
+                                       { 1.0, rgb (125, 95, 65) },
+                                   }));
         g.fillPath (shape);
 
         g.saveState();

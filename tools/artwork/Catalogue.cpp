@@ -7,9 +7,15 @@ const std::vector<ArtworkEntry>& catalogue()
     using namespace tarnix::images;
 
     static const std::vector<ArtworkEntry> entries {
-        { faderStrip, makeFaderStrip },     { dialStrip, makeDialStrip },         { meterNeedleStrip, makeMeterNeedleStrip },
-        { meterScale, makeMeterScale },     { meterFace, makeMeterFace },         { panelBackground, makePanelBackground },
-        { headerLogo, makeHeaderLogo },     { buttonOff, makeButtonOff },         { buttonOn, makeButtonOn },
+        { faderStrip, makeFaderStrip },
+        { dialStrip, makeDialStrip },
+        { meterNeedleStrip, makeMeterNeedleStrip },
+        { meterScale, makeMeterScale },
+        { meterFace, makeMeterFace },
+        { panelBackground, makePanelBackground },
+        { headerLogo, makeHeaderLogo },
+        { buttonOff, makeButtonOff },
+        { buttonOn, makeButtonOn },
     };
 
     return entries;

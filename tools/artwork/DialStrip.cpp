@@ -35,12 +35,10 @@ juce::Image makeStaticLayer()
     drawSoftShadow (canvas, knob, juce::Colours::black.withAlpha (0.55f), 4.5f, { 0.0f, 6.0f });
     drawSoftShadow (canvas, knob, juce::Colours::black.withAlpha (0.6f), 2.5f, { 0.0f, 3.0f });
 
-    drawLayer (canvas, ss, [&] (juce::Graphics& g)
-    {
+    drawLayer (canvas, ss, [&] (juce::Graphics& g) {
         // Skirt: the knob's sloping side, lit from above.
         g.setGradientFill (linear (centre.translated (0.0f, -outerRadius), centre.translated (0.0f, outerRadius),
-                                   { { 0.0, rgb (74, 74, 74) }, { 0.3, rgb (34, 34, 34) },
-                                     { 0.7, rgb (14, 14, 14) }, { 1.0, rgb (6, 6, 6) } }));
+                                   { { 0.0, rgb (74, 74, 74) }, { 0.3, rgb (34, 34, 34) }, { 0.7, rgb (14, 14, 14) }, { 1.0, rgb (6, 6, 6) } }));
         g.fillPath (knob);
 
         // Thin bright edge on the upper rim.
@@ -52,8 +50,7 @@ juce::Image makeStaticLayer()
 
         // Top face: glossy black, a little lighter towards the top.
         g.setGradientFill (linear (centre.translated (0.0f, -faceRadius), centre.translated (0.0f, faceRadius),
-                                   { { 0.0, rgb (40, 40, 40) }, { 0.5, rgb (21, 21, 21) },
-                                     { 1.0, rgb (10, 10, 10) } }));
+                                   { { 0.0, rgb (40, 40, 40) }, { 0.5, rgb (21, 21, 21) }, { 1.0, rgb (10, 10, 10) } }));
         g.fillPath (face);
 
         // Step between face and skirt: dark above (in the face's own shade), lit below.
@@ -108,8 +105,7 @@ juce::Image renderFrame (const juce::Image& staticLayer, int frame)
 
     drawSoftShadowClipped (canvas, bar, juce::Colours::black.withAlpha (0.75f), 2.0f, { 0.0f, 3.0f }, faceClip);
 
-    drawLayer (canvas, ss, [&] (juce::Graphics& g)
-    {
+    drawLayer (canvas, ss, [&] (juce::Graphics& g) {
         // Light from above: a lit edge peeks out on the upper side of the bar.
         g.setColour (juce::Colours::white.withAlpha (0.2f));
         g.fillPath (bar, juce::AffineTransform::translation (0.0f, -0.8f));

@@ -41,12 +41,10 @@ juce::Image makeStaticLayer()
     drawSoftShadow (canvas, panelPath, juce::Colours::black.withAlpha (0.55f), 5.0f, { 0.0f, 4.0f });
     drawSoftShadow (canvas, panelPath, juce::Colours::black.withAlpha (0.35f), 2.0f, { 0.0f, 1.5f });
 
-    drawLayer (canvas, ss, [&] (juce::Graphics& g)
-    {
+    drawLayer (canvas, ss, [&] (juce::Graphics& g) {
         // Body: near black, a touch lighter at the top where the light falls.
         g.setGradientFill (linear ({ 0.0f, panel.getY() }, { 0.0f, panel.getBottom() },
-                                   { { 0.0, rgb (24, 24, 25) }, { 0.12, rgb (18, 18, 19) },
-                                     { 1.0, rgb (14, 14, 15) } }));
+                                   { { 0.0, rgb (24, 24, 25) }, { 0.12, rgb (18, 18, 19) }, { 1.0, rgb (14, 14, 15) } }));
         g.fillPath (panelPath);
 
         // Rounded edges: light on the top rim, darker towards the bottom rim.
@@ -124,8 +122,7 @@ void drawCap (juce::Graphics& g, const CapShape& c)
 {
     // Dark base with grip grooves.
     g.setGradientFill (linear ({ 0.0f, c.base.getY() }, { 0.0f, c.base.getBottom() },
-                               { { 0.0, rgb (52, 54, 58) }, { 0.25, rgb (34, 35, 38) },
-                                 { 1.0, rgb (13, 13, 15) } }));
+                               { { 0.0, rgb (52, 54, 58) }, { 0.25, rgb (34, 35, 38) }, { 1.0, rgb (13, 13, 15) } }));
     g.fillRoundedRectangle (c.base, 4.0f);
 
     for (int i = 0; i < 4; ++i)
@@ -143,8 +140,7 @@ void drawCap (juce::Graphics& g, const CapShape& c)
 
     // Steel-blue top, brightest along its upper edge.
     g.setGradientFill (linear ({ 0.0f, c.top.getY() }, { 0.0f, c.top.getBottom() },
-                               { { 0.0, rgb (176, 196, 214) }, { 0.18, rgb (128, 150, 172) },
-                                 { 0.55, rgb (92, 112, 134) }, { 1.0, rgb (58, 72, 90) } }));
+                               { { 0.0, rgb (176, 196, 214) }, { 0.18, rgb (128, 150, 172) }, { 0.55, rgb (92, 112, 134) }, { 1.0, rgb (58, 72, 90) } }));
     g.fillRoundedRectangle (c.top, 4.0f);
     g.setColour (juce::Colours::white.withAlpha (0.55f));
     g.fillRect (c.top.getX() + 3.0f, c.top.getY() + 0.5f, c.top.getWidth() - 6.0f, 0.8f);
@@ -164,8 +160,7 @@ void drawCap (juce::Graphics& g, const CapShape& c)
 
     // The lit amber stripe.
     g.setGradientFill (linear ({ 0.0f, c.stripe.getY() }, { 0.0f, c.stripe.getBottom() },
-                               { { 0.0, rgb (214, 118, 30) }, { 0.45, rgb (255, 216, 128) },
-                                 { 0.55, rgb (255, 206, 110) }, { 1.0, rgb (196, 100, 24) } }));
+                               { { 0.0, rgb (214, 118, 30) }, { 0.45, rgb (255, 216, 128) }, { 0.55, rgb (255, 206, 110) }, { 1.0, rgb (196, 100, 24) } }));
     g.fillRoundedRectangle (c.stripe, 1.2f);
 }
 

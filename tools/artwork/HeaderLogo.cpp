@@ -16,8 +16,7 @@ constexpr int ss = 2;
 
 juce::Image makeHeaderLogo()
 {
-    return renderSupersampled (width, height, ss, [] (juce::Graphics& g)
-    {
+    return renderSupersampled (width, height, ss, [] (juce::Graphics& g) {
         const float margin = 24.0f;
         const float midY = (float) height * 0.5f;
 
@@ -33,7 +32,7 @@ juce::Image makeHeaderLogo()
         strokefont::Style light { 100.0f, 0.075f, 0.16f };
         const float wordGap = 0.5f;
         const float unitWidth = strokefont::textWidth ("KESTRO", bold) + strokefont::textWidth ("AUDIO", light)
-                              + wordGap * 100.0f;
+                                + wordGap * 100.0f;
         const float capHeight = 100.0f * available / unitWidth;
         bold.capHeight = light.capHeight = capHeight;
 

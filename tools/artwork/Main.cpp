@@ -53,8 +53,8 @@ juce::String checkShape (const art::ArtworkEntry& entry, const juce::Image& imag
 {
     if (image.getWidth() != entry.width || image.getHeight() != entry.height)
         return juce::String (entry.fileName) + ": drawn at " + juce::String (image.getWidth()) + " x "
-             + juce::String (image.getHeight()) + ", expected " + juce::String (entry.width) + " x "
-             + juce::String (entry.height);
+               + juce::String (image.getHeight()) + ", expected " + juce::String (entry.width) + " x "
+               + juce::String (entry.height);
 
     if (entry.height % entry.numFrames != 0)
         return juce::String (entry.fileName) + ": height is not a multiple of the frame count";

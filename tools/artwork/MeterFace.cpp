@@ -33,8 +33,7 @@ juce::Image makeMeterFace()
 {
     juce::Image face (juce::Image::RGB, width, height, true);
 
-    auto layer = renderSupersampled (width, height, ss, [&] (juce::Graphics& g)
-    {
+    auto layer = renderSupersampled (width, height, ss, [&] (juce::Graphics& g) {
         // Navy in the corners, violet along the edges.
         g.fillAll (rgb (4, 18, 58));
         fillGlow (g, { 212.0f, 78.0f }, 205.0f,
@@ -42,18 +41,15 @@ juce::Image makeMeterFace()
 
         // Magenta-violet bloom in the upper middle.
         fillGlow (g, { 212.0f, 70.0f }, 150.0f,
-                  { { 0.0, rgb (160, 70, 140) }, { 0.35, rgb (150, 62, 132, 0.9f) },
-                    { 0.7, rgb (104, 34, 124, 0.45f) }, { 1.0, rgb (80, 20, 118, 0.0f) } });
+                  { { 0.0, rgb (160, 70, 140) }, { 0.35, rgb (150, 62, 132, 0.9f) }, { 0.7, rgb (104, 34, 124, 0.45f) }, { 1.0, rgb (80, 20, 118, 0.0f) } });
 
         // Warm amber-tan rising from the bottom centre.
         fillGlow (g, { 212.0f, 196.0f }, 118.0f,
-                  { { 0.0, rgb (162, 120, 72) }, { 0.35, rgb (162, 99, 72, 0.9f) },
-                    { 0.75, rgb (150, 80, 96, 0.35f) }, { 1.0, rgb (140, 70, 110, 0.0f) } });
+                  { { 0.0, rgb (162, 120, 72) }, { 0.35, rgb (162, 99, 72, 0.9f) }, { 0.75, rgb (150, 80, 96, 0.35f) }, { 1.0, rgb (140, 70, 110, 0.0f) } });
 
         // Corners sink into deep navy.
         fillGlow (g, { 212.0f, 98.0f }, 185.0f,
-                  { { 0.0, rgb (4, 18, 58, 0.0f) }, { 0.6, rgb (4, 18, 58, 0.0f) },
-                    { 0.85, rgb (4, 18, 58, 0.6f) }, { 1.0, rgb (4, 18, 58, 0.95f) } });
+                  { { 0.0, rgb (4, 18, 58, 0.0f) }, { 0.6, rgb (4, 18, 58, 0.0f) }, { 0.85, rgb (4, 18, 58, 0.6f) }, { 1.0, rgb (4, 18, 58, 0.95f) } });
 
         // Maker's logo near the bottom edge: salmon mark, light word-mark.
         const float capHeight = 9.0f;

@@ -53,11 +53,9 @@ juce::Image makeUnderLayer()
 
     const auto bezelShape = bezelPath();
 
-    drawLayer (canvas, ss, [&] (juce::Graphics& g)
-    {
+    drawLayer (canvas, ss, [&] (juce::Graphics& g) {
         g.setGradientFill (linear ({ 0.0f, bezel.getY() }, { 0.0f, bezel.getBottom() },
-                                   { { 0.0, rgb (124, 128, 131) }, { 0.35, rgb (106, 110, 113) },
-                                     { 1.0, rgb (84, 88, 91) } }));
+                                   { { 0.0, rgb (124, 128, 131) }, { 0.35, rgb (106, 110, 113) }, { 1.0, rgb (84, 88, 91) } }));
         g.fillPath (bezelShape);
 
         // Outer edge: lit on top, shadowed below.
@@ -117,11 +115,9 @@ juce::Image makeOverLayer()
     dome.addEllipse (pivotCover.x - 9.5f, pivotCover.y - 9.5f, 19.0f, 19.0f);
     drawSoftShadow (canvas, dome, juce::Colours::black.withAlpha (0.6f), 1.8f, { 0.0f, 2.0f });
 
-    drawLayer (canvas, ss, [&] (juce::Graphics& g)
-    {
+    drawLayer (canvas, ss, [&] (juce::Graphics& g) {
         g.setGradientFill (radial (pivotCover.translated (-3.0f, -4.0f), 13.0f,
-                                   { { 0.0, rgb (92, 94, 98) }, { 0.4, rgb (44, 45, 48) },
-                                     { 1.0, rgb (14, 14, 16) } }));
+                                   { { 0.0, rgb (92, 94, 98) }, { 0.4, rgb (44, 45, 48) }, { 1.0, rgb (14, 14, 16) } }));
         g.fillPath (dome);
         g.setColour (juce::Colours::black.withAlpha (0.75f));
         g.strokePath (dome, juce::PathStrokeType (0.6f));
@@ -164,8 +160,7 @@ juce::Image renderFrame (const juce::Image& under, const juce::Image& over, int 
 
     drawSoftShadowClipped (canvas, needle, juce::Colours::black.withAlpha (0.35f), 1.3f, { 2.5f, 3.5f }, clip);
 
-    drawLayer (canvas, ss, [&] (juce::Graphics& g)
-    {
+    drawLayer (canvas, ss, [&] (juce::Graphics& g) {
         g.reduceClipRegion (clip);
         g.setColour (rgb (128, 14, 18));
         g.fillPath (needle);

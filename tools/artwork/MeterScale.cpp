@@ -98,8 +98,7 @@ Marks layout()
 
     strokefont::Style numerals { 8.0f, 0.15f, 0.12f };
 
-    auto label = [&] (const juce::String& text, float angle, juce::Path& into)
-    {
+    auto label = [&] (const juce::String& text, float angle, juce::Path& into) {
         into.addPath (strokefont::centredText (text, numerals, onArc (angle, numeralRadius)));
     };
 
@@ -136,8 +135,7 @@ juce::Image makeMeterScale()
     all.applyTransform (toImage);
     drawSoftShadow (canvas, all, juce::Colours::white.withAlpha (0.32f), 1.3f);
 
-    drawLayer (canvas, ss, [&] (juce::Graphics& g)
-    {
+    drawLayer (canvas, ss, [&] (juce::Graphics& g) {
         g.addTransform (toImage);
         g.setColour (ink);
         g.fillPath (marks.black);

@@ -27,8 +27,7 @@ juce::Image makePanelBackground()
         g.saveState();
         g.addTransform (juce::AffineTransform::scale (stretch, 1.0f, centre.x, centre.y));
         g.setGradientFill (radial (centre, 760.0f,
-                                   { { 0.0, rgb (56, 57, 56) }, { 0.45, rgb (52, 53, 52) },
-                                     { 0.8, rgb (38, 38, 38) }, { 1.0, rgb (26, 26, 26) } }));
+                                   { { 0.0, rgb (56, 57, 56) }, { 0.45, rgb (52, 53, 52) }, { 0.8, rgb (38, 38, 38) }, { 1.0, rgb (26, 26, 26) } }));
         g.fillRect (bounds.transformedBy (juce::AffineTransform::scale (1.0f / stretch, 1.0f, centre.x, centre.y)));
         g.restoreState();
 

@@ -225,8 +225,7 @@ juce::Image renderEditorPreview()
                       (int) (0.2 * W), 0, (int) (0.75 * W), headerH, juce::Justification::centred, 2);
 
     auto drawSliderFrame = [&] (const juce::Image& strip, juce::Rectangle<int> r, int frame, const juce::String& name,
-                                int boxWidth)
-    {
+                                int boxWidth) {
         const int fh = strip.getHeight() / tarnix::images::faderStrip.numFrames; // the dial strip has as many
         g.drawImage (strip, r.getX(), r.getY(), r.getWidth(), r.getHeight(), 0, frame * fh, strip.getWidth(), fh);
         g.setColour (juce::Colour (0x80f5f5f5));

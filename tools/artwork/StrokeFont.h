@@ -9,9 +9,9 @@ namespace art::strokefont
 {
 struct Style
 {
-    float capHeight = 10.0f;  // height of a capital, outside edge to outside edge
-    float weight = 0.12f;     // stroke width as a fraction of capHeight
-    float tracking = 0.1f;    // extra space between letters, fraction of capHeight
+    float capHeight = 10.0f; // height of a capital, outside edge to outside edge
+    float weight = 0.12f;    // stroke width as a fraction of capHeight
+    float tracking = 0.1f;   // extra space between letters, fraction of capHeight
 };
 
 // Outline of `text` (already stroked, ready to fill) with the top-left of the

@@ -147,11 +147,11 @@ juce::Result AudioFileFormats::openForReading (const juce::File& file, const juc
 }
 
 juce::Result AudioFileFormats::createWriter (FileType type,
-                                            std::unique_ptr<juce::OutputStream> stream,
-                                            double sampleRate,
-                                            int numChannels,
-                                            int bits,
-                                            std::unique_ptr<juce::AudioFormatWriter>& writer)
+                                             std::unique_ptr<juce::OutputStream> stream,
+                                             double sampleRate,
+                                             int numChannels,
+                                             int bits,
+                                             std::unique_ptr<juce::AudioFormatWriter>& writer)
 {
     if (type == FileType::aiff && bits == 32)
     {
@@ -164,7 +164,9 @@ juce::Result AudioFileFormats::createWriter (FileType type,
     if (format == nullptr)
         return juce::Result::fail ("this build cannot write " + typeName (type) + " files");
 
-    const auto quality = type == FileType::ogg ? oggQualityIndex : type == FileType::flac ? flacQualityIndex : 0;
+    const auto quality = type == FileType::ogg    ? oggQualityIndex
+                         : type == FileType::flac ? flacQualityIndex
+                                                  : 0;
 
     // On failure the format leaves the stream to us; unique_ptr deletes it.
     writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, quality));
@@ -249,13 +251,11 @@ bool AiffFloatWriter::writeHeader()
     char header[12 + 12 + 8 + commSize + 16] = {};
     char* p = header;
 
-    auto chunkId = [&p] (const char* id)
-    {
+    auto chunkId = [&p] (const char* id) {
         std::memcpy (p, id, 4);
         p += 4;
     };
-    auto be32 = [&p] (juce::uint32 value)
-    {
+    auto be32 = [&p] (juce::uint32 value) {
         writeBigEndian32 (p, value);
         p += 4;
     };

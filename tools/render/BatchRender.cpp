@@ -94,8 +94,7 @@ private:
         FileRenderHooks hooks;
         hooks.cancel = console.cancel;
         hooks.warn = [this] (const juce::String& text) { say (false, "tarnix-render: warning: " + text + "\n"); };
-        hooks.progress = [this, &rendered, &reported] (juce::int64 done, juce::int64)
-        {
+        hooks.progress = [this, &rendered, &reported] (juce::int64 done, juce::int64) {
             audioMicroseconds += (juce::int64) ((double) (done - reported) * 1.0e6 / rendered.sampleRate);
             reported = done;
         };
@@ -249,8 +248,7 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
             inputsOnDisk.emplace (identity, index);
     }
 
-    auto findInput = [&] (const juce::File& file) -> std::optional<size_t>
-    {
+    auto findInput = [&] (const juce::File& file) -> std::optional<size_t> {
         if (const auto byPath = inputsByPath.find (file.getFullPathName()); byPath != inputsByPath.end())
             return byPath->second;
 
@@ -266,7 +264,7 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
         const auto& inFile = inputs[i];
         const auto& inName = options.inputPaths[(int) i];
         const auto fileName = options.outputFormat.isEmpty() ? inFile.getFileName()
-                                                              : inFile.getFileNameWithoutExtension() + extensionFor (options.outputFormat);
+                                                             : inFile.getFileNameWithoutExtension() + extensionFor (options.outputFormat);
         FileJob job { inFile, inName, plan.outputDir.getChildFile (fileName), shownPathIn (options.outputDir, fileName), options.bits, options.blockSize };
 
         if (const auto [earlier, isNew] = inputForOutput.emplace (job.outFile.getFullPathName(), i); ! isNew)

@@ -177,8 +177,7 @@ std::optional<Failure> renderFiles (const Options& options, Console& console)
 
     FileRenderHooks hooks;
     hooks.cancel = console.cancel;
-    hooks.warn = [&] (const juce::String& text)
-    {
+    hooks.warn = [&] (const juce::String& text) {
         progressBar.finish();
         console.err ("tarnix-render: warning: " + text + "\n");
     };
@@ -257,8 +256,7 @@ int renderManyFiles (const Options& options, Console& console, const std::functi
             return reportFailure (*failure);
     }
 
-    const ProcessorFactory makeProcessor = [&options, &stateIn]() -> std::unique_ptr<juce::AudioProcessor>
-    {
+    const ProcessorFactory makeProcessor = [&options, &stateIn]() -> std::unique_ptr<juce::AudioProcessor> {
         auto processor = std::make_unique<KestrotarnixAudioProcessor>();
         setUpProcessor (*processor, options, stateIn);
         return processor;
@@ -275,8 +273,7 @@ juce::String versionText()
 
 int runRenderer (const juce::StringArray& args, Console& console)
 {
-    auto reportFailure = [&console] (const juce::String& message, int code)
-    {
+    auto reportFailure = [&console] (const juce::String& message, int code) {
         console.err ("tarnix-render: error: " + message + "\n");
         return code;
     };

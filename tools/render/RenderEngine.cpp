@@ -204,12 +204,10 @@ juce::Result render (juce::AudioProcessor& processor,
     for (auto& chunk : chunks)
         chunk.setSize (numChannels, chunkSize);
 
-    auto chunkView = [&chunks, numChannels] (juce::int64 index, int numSamples)
-    {
+    auto chunkView = [&chunks, numChannels] (juce::int64 index, int numSamples) {
         return juce::AudioBuffer<float> (chunks[index % 3].getArrayOfWritePointers(), numChannels, numSamples);
     };
-    auto chunkLength = [total, chunkSize] (juce::int64 index)
-    {
+    auto chunkLength = [total, chunkSize] (juce::int64 index) {
         return (int) juce::jlimit<juce::int64> (0, chunkSize, total - index * chunkSize);
     };
 
@@ -219,8 +217,7 @@ juce::Result render (juce::AudioProcessor& processor,
     bool readOk = true, writeOk = true;
     juce::int64 unwritten = -1; // a processed chunk still to be written
 
-    auto writeChunk = [&] (juce::int64 index)
-    {
+    auto writeChunk = [&] (juce::int64 index) {
         auto view = chunkView (index, chunkLength (index));
         writeOk = sink.write (view, view.getNumSamples());
 
@@ -240,8 +237,7 @@ juce::Result render (juce::AudioProcessor& processor,
         const auto next = index + 1;
         const auto toWrite = unwritten;
 
-        auto readAndWrite = [&, next, toWrite]
-        {
+        auto readAndWrite = [&, next, toWrite] {
             if (const auto length = chunkLength (next); length > 0)
             {
                 auto view = chunkView (next, length);

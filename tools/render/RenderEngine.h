@@ -88,8 +88,8 @@ public:
 struct RenderStats
 {
     juce::int64 samplesWritten = 0;
-    float peak = 0.0f;        // largest magnitude on any channel, linear
-    bool nonFinite = false;   // some output sample was NaN or infinite: the render stopped there
+    float peak = 0.0f;      // largest magnitude on any channel, linear
+    bool nonFinite = false; // some output sample was NaN or infinite: the render stopped there
     bool cancelled = false;
     double wallSeconds = 0.0;
 };

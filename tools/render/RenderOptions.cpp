@@ -173,8 +173,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             hasInlineValue = true;
         }
 
-        auto takeValue = [&] (juce::String& value) -> juce::Result
-        {
+        auto takeValue = [&] (juce::String& value) -> juce::Result {
             if (hasInlineValue)
             {
                 value = inlineValue;
@@ -188,8 +187,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             return juce::Result::ok();
         };
 
-        auto isSwitch = [&] (const char* longName, const char* shortName = nullptr)
-        {
+        auto isSwitch = [&] (const char* longName, const char* shortName = nullptr) {
             return arg == longName || (shortName != nullptr && arg == shortName);
         };
 

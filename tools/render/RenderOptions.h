@@ -30,8 +30,8 @@ enum class Action
 struct Options
 {
     Action action = Action::render;
-    juce::String inputPath;  // empty: render the built-in demo
-    juce::String outputPath; // never empty after a successful parse of a single render
+    juce::String inputPath;       // empty: render the built-in demo
+    juce::String outputPath;      // never empty after a successful parse of a single render
     juce::StringArray inputPaths; // with -o DIR: every input, in the order given
     juce::String outputDir;       // -o / --out-dir: render many files into this folder
     juce::String outputFormat;    // --format: "wav", "aiff", "flac", "ogg"; empty keeps each input's

@@ -34,6 +34,8 @@ juce::String formatPeak (float peak)
 
 juce::String channelDescription (int numChannels)
 {
-    return numChannels == 1 ? "mono" : numChannels == 2 ? "stereo" : juce::String (numChannels) + " channels";
+    return numChannels == 1   ? "mono"
+           : numChannels == 2 ? "stereo"
+                              : juce::String (numChannels) + " channels";
 }
 } // namespace tarnix::render

@@ -46,13 +46,11 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     tarnix::render::Console console;
-    console.out = [] (const juce::String& text)
-    {
+    console.out = [] (const juce::String& text) {
         std::fputs (text.toRawUTF8(), stdout);
         std::fflush (stdout);
     };
-    console.err = [] (const juce::String& text)
-    {
+    console.err = [] (const juce::String& text) {
         std::fputs (text.toRawUTF8(), stderr);
         std::fflush (stderr);
     };

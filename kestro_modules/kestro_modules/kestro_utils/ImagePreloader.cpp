@@ -198,7 +198,7 @@ juce::Image decodePngByRows (const ImageResource& resource, bool& broken)
 
 juce::Image decodeImage (const ImageResource& resource)
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     // A broken PNG stays a null image: JUCE 7's loader, built on the system's
     // libpng, returns from its error handler and libpng then jumps into a
     // finished stack frame.
@@ -206,7 +206,7 @@ juce::Image decodeImage (const ImageResource& resource)
 
     if (auto image = decodePngByRows (resource, broken); image.isValid() || broken)
         return image;
-   #endif
+#endif
 
     return juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size);
 }
@@ -228,8 +228,7 @@ std::vector<juce::Image> preloadImages (const std::vector<ImageResource>& resour
     std::atomic<size_t> next { 0 };
 
     // The helper thread only decodes: the image cache is left to this thread.
-    auto decodeMissing = [&]
-    {
+    auto decodeMissing = [&] {
         for (auto n = next++; n < missing.size(); n = next++)
             images[missing[n]] = decodeImage (resources[missing[n]]);
     };

@@ -5,6 +5,7 @@
 // Paint: one full repaint of an open window into an image, and one right
 // after a resize.
 
+#include "BenchmarkMain.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -125,13 +126,5 @@ BENCHMARK (BM_DecodeImage)->DenseRange (0, (int) std::size (tarnix::images::all)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarnix::bench::runBenchmarks (argc, argv);
 }

@@ -8,6 +8,7 @@
 //   per_sample  CPU time per sample frame (the host's block length counts)
 //   realtime    seconds of audio processed per second of CPU time
 
+#include "BenchmarkMain.h"
 #include "PluginProcessor.h"
 #include "ReferenceChain.h"
 
@@ -130,7 +131,7 @@ void registerAll()
     // Blocks far shorter than the announced maximum must cost what they cost
     // when the two match (compare with the rows above).
     for (const int channels : { 1, 2 })
-        for (const auto [announced, block] : { std::pair { 8192, 256 }, std::pair { 4096, 64 }, std::pair { 2048, 512 } })
+        for (const auto& [announced, block] : { std::pair { 8192, 256 }, std::pair { 4096, 64 }, std::pair { 2048, 512 } })
             for (const int movement : { 0, 5 })
                 registerSideBySide (48000, channels, block, movement, announced);
 }
@@ -138,10 +139,5 @@ void registerAll()
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    registerAll();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarnix::bench::runBenchmarks (argc, argv, registerAll);
 }

@@ -11,6 +11,7 @@
 //                    in blocks of 512 (the renderer's default)
 // Counters: realtime = seconds of audio per second.
 
+#include "BenchmarkMain.h"
 #include "PluginProcessor.h"
 #include "RenderApp.h"
 
@@ -98,32 +99,10 @@ void removeOutputs (const juce::File& file)
         std::fputs ("cannot remove an output of the last run\n", stderr);
 }
 
-void batch (benchmark::State& state)
+// Times the tool on `args`, with its outputs removed before each run (untimed);
+// "realtime" is seconds of audio rendered per second.
+void timeToolRuns (benchmark::State& state, const juce::File& out, const juce::StringArray& args, double audioSecondsPerRun)
 {
-    auto& m = material();
-    const auto out = m.dir.getChildFile ("out");
-    auto args = m.batchFiles;
-    args.addArray ({ "-o", out.getFullPathName(), "--jobs", juce::String (state.range (0)), "--quiet" });
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        removeOutputs (out);
-        state.ResumeTiming();
-
-        if (runQuietly (args) != 0)
-            state.SkipWithError ("the batch failed");
-    }
-
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * numBatchFiles, benchmark::Counter::kIsRate);
-}
-
-void longFile (benchmark::State& state)
-{
-    auto& m = material();
-    const auto out = m.dir.getChildFile ("long-out.wav");
-    const juce::StringArray args { m.longFile.getFullPathName(), out.getFullPathName(), "--quiet" };
-
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -134,7 +113,26 @@ void longFile (benchmark::State& state)
             state.SkipWithError ("the render failed");
     }
 
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * longFileSeconds, benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * audioSecondsPerRun, benchmark::Counter::kIsRate);
+}
+
+void batch (benchmark::State& state)
+{
+    auto& m = material();
+    const auto out = m.dir.getChildFile ("out");
+    auto args = m.batchFiles;
+    args.addArray ({ "-o", out.getFullPathName(), "--jobs", juce::String (state.range (0)), "--quiet" });
+
+    timeToolRuns (state, out, args, numBatchFiles);
+}
+
+void longFile (benchmark::State& state)
+{
+    auto& m = material();
+    const auto out = m.dir.getChildFile ("long-out.wav");
+    const juce::StringArray args { m.longFile.getFullPathName(), out.getFullPathName(), "--quiet" };
+
+    timeToolRuns (state, out, args, longFileSeconds);
 }
 
 void processorOnly (benchmark::State& state)
@@ -174,9 +172,5 @@ BENCHMARK (processorOnly)->Name ("processor_only")->UseRealTime()->Unit (benchma
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarnix::bench::runBenchmarks (argc, argv);
 }

@@ -2,6 +2,7 @@
 // accepted or refused: by the reader alone, and loaded into a processor as a
 // host loads it. The goal: well under 100 ms for any of them.
 
+#include "BenchmarkMain.h"
 #include "CraftedStates.h"
 #include "PluginProcessor.h"
 #include "SavedStateReader.h"
@@ -110,10 +111,5 @@ void registerAll()
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    registerAll();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarnix::bench::runBenchmarks (argc, argv, registerAll);
 }

@@ -117,12 +117,7 @@ TEST (RenderBatch, RefusesOutputsThatCollideBeforeAnyWork)
     {
         SCOPED_TRACE (c.name);
         const auto before = dir.snapshot();
-        const auto run = runTool (c.args (dir));
-
-        EXPECT_EQ (run.exitCode, c.exitCode);
-        EXPECT_TRUE (run.output.startsWith ("tarnix-render: error: ")) << run.output;
-        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
-        EXPECT_EQ (lines (run.output).size(), 1) << run.output;
+        expectRefusal (runTool (c.args (dir)), c.exitCode, c.message);
         EXPECT_TRUE (dir.snapshot() == before) << "files changed";
         EXPECT_FALSE (dir.file ("out").exists()) << "DIR was created for a refused batch";
     }

@@ -155,6 +155,16 @@ inline ToolRun runTool (const juce::StringArray& args, Capture capture = Capture
     return run;
 }
 
+// A refused command: the expected exit status, and one line that starts with
+// the tool's error prefix and names the reason.
+inline void expectRefusal (const ToolRun& run, int exitCode, const juce::String& reason)
+{
+    EXPECT_EQ (run.exitCode, exitCode);
+    EXPECT_TRUE (run.output.startsWith ("tarnix-render: error: ")) << run.output;
+    EXPECT_TRUE (run.output.contains (reason)) << run.output;
+    EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << "more than one line: " << run.output;
+}
+
 // Runs the renderer inside this process, with its two streams kept apart.
 struct InProcessRun
 {

@@ -160,12 +160,7 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
     {
         SCOPED_TRACE (c.name);
         const auto before = dir.snapshot();
-        const auto run = runTool (c.args (dir));
-
-        EXPECT_EQ (run.exitCode, c.exitCode);
-        EXPECT_TRUE (run.output.startsWith ("tarnix-render: error: ")) << run.output;
-        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
-        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << "more than one line: " << run.output;
+        expectRefusal (runTool (c.args (dir)), c.exitCode, c.message);
         EXPECT_TRUE (dir.snapshot() == before) << "files changed";
     }
 }
@@ -199,20 +194,38 @@ TEST (RenderTool, ForceReplacesOutputAndSummaryGoesToStdout)
     EXPECT_EQ (dir.snapshot().size(), 2u) << "a temporary file was left behind";
 }
 
-TEST (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
+// A stereo file in a temporary folder, rendered to 32-bit float with the options
+// a test adds; saved states are read back through a fresh processor.
+class RenderToolSettings : public ::testing::Test
 {
-    using namespace KestroParameters;
-    TempDir dir;
-    const auto input = makeTestSignal (2, 6000, 44100.0);
-    writeAudio (dir.file ("in.wav"), input, 44100.0, 32);
+protected:
+    void SetUp() override { writeAudio (dir.file ("in.wav"), input, 44100.0, 32); }
 
-    auto render = [&] (const juce::String& out, const juce::StringArray& more) {
+    juce::AudioBuffer<float> render (const juce::String& out, const juce::StringArray& more)
+    {
         juce::StringArray args { dir.path ("in.wav"), dir.path (out), "--bits", "32", "--quiet" };
         args.addArray (more);
         const auto run = runTool (args);
         EXPECT_EQ (run.exitCode, 0) << run.output;
         return readAudio (dir.file (out)).samples;
-    };
+    }
+
+    float savedParameter (const juce::String& stateFile, const juce::String& id) const
+    {
+        juce::MemoryBlock saved;
+        EXPECT_TRUE (dir.file (stateFile).loadFileAsData (saved));
+        KestrotarnixAudioProcessor processor;
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        return getParameter (processor, id);
+    }
+
+    TempDir dir;
+    const juce::AudioBuffer<float> input = makeTestSignal (2, 6000, 44100.0);
+};
+
+TEST_F (RenderToolSettings, SavedStateRendersLikeTheSettingsItCameFrom)
+{
+    using namespace KestroParameters;
 
     const auto fromSettings = render ("a.wav", { "--set", "Age=7.5", "--set", "Mono=on", "--set", "Hiss Volume=-12", "--save-state", dir.path ("a.state") });
     const auto fromState = render ("b.wav", { "--state", dir.path ("a.state") });
@@ -222,16 +235,12 @@ TEST (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
     // --set applies on top of the state, and the saved state has both.
     render ("d.wav", { "--state", dir.path ("a.state"), "--set", "Age=20", "--save-state", dir.path ("d.state") });
 
-    juce::MemoryBlock saved;
-    ASSERT_TRUE (dir.file ("d.state").loadFileAsData (saved));
-    KestrotarnixAudioProcessor processor;
-    processor.setStateInformation (saved.getData(), (int) saved.getSize());
-
-    EXPECT_FLOAT_EQ (getParameter (processor, driveID), 20.0f);
-    EXPECT_FLOAT_EQ (getParameter (processor, stereoModeID), 1.0f);
-    EXPECT_FLOAT_EQ (getParameter (processor, hissVolumeID), -12.0f);
-    EXPECT_FLOAT_EQ (getParameter (processor, safeClipID), 1.0f);
-    EXPECT_FLOAT_EQ (getParameter (processor, inputID), 0.0f);
+    ASSERT_TRUE (dir.file ("d.state").existsAsFile());
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", driveID), 20.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", stereoModeID), 1.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", hissVolumeID), -12.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", safeClipID), 1.0f);
+    EXPECT_FLOAT_EQ (savedParameter ("d.state", inputID), 0.0f);
 
     // An existing state file is protected like OUT.
     const auto again = runTool ({ dir.path ("in.wav"), dir.path ("e.wav"), "--save-state", dir.path ("d.state") });
@@ -240,28 +249,9 @@ TEST (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
     EXPECT_FALSE (dir.file ("e.wav").exists());
 }
 
-TEST (RenderTool, PresetAppliesBeforeStateAndSet)
+TEST_F (RenderToolSettings, PresetAppliesBeforeStateAndSet)
 {
     using namespace KestroParameters;
-    TempDir dir;
-    const auto input = makeTestSignal (2, 6000, 44100.0);
-    writeAudio (dir.file ("in.wav"), input, 44100.0, 32);
-
-    auto render = [&] (const juce::String& out, const juce::StringArray& more) {
-        juce::StringArray args { dir.path ("in.wav"), dir.path (out), "--bits", "32", "--quiet" };
-        args.addArray (more);
-        const auto run = runTool (args);
-        EXPECT_EQ (run.exitCode, 0) << run.output;
-        return readAudio (dir.file (out)).samples;
-    };
-
-    auto savedParameter = [&] (const juce::String& stateFile, const juce::String& id) {
-        juce::MemoryBlock saved;
-        EXPECT_TRUE (dir.file (stateFile).loadFileAsData (saved));
-        KestrotarnixAudioProcessor processor;
-        processor.setStateInformation (saved.getData(), (int) saved.getSize());
-        return getParameter (processor, id);
-    };
 
     const auto& shellac = *tarnix::presets::findFactoryPreset ("Worn Shellac");
     std::map<juce::String, float> settings;

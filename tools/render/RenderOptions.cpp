@@ -11,7 +11,8 @@ bool isWholeNumber (const juce::String& text)
     return text.isNotEmpty() && text.length() <= 9 && text.containsOnly ("0123456789");
 }
 
-juce::Result parseBlockSize (const juce::String& text, int& blockSize)
+// A whole number from 1 to `max`; the error names the option and what it counts.
+juce::Result parseCount (const juce::String& text, const char* option, const char* unit, int max, int& count)
 {
     const auto trimmed = text.trim();
 
@@ -19,15 +20,15 @@ juce::Result parseBlockSize (const juce::String& text, int& blockSize)
     {
         const auto value = trimmed.getIntValue();
 
-        if (value >= 1 && value <= maxBlockSize)
+        if (value >= 1 && value <= max)
         {
-            blockSize = value;
+            count = value;
             return juce::Result::ok();
         }
     }
 
-    return juce::Result::fail ("bad --block \"" + text + "\": expected a whole number of samples from 1 to "
-                               + juce::String (maxBlockSize));
+    return juce::Result::fail (juce::String ("bad ") + option + " \"" + text + "\": expected a whole number of " + unit
+                               + " from 1 to " + juce::String (max));
 }
 
 juce::Result parseBits (const juce::String& text, int& bits)
@@ -41,24 +42,6 @@ juce::Result parseBits (const juce::String& text, int& bits)
     }
 
     return juce::Result::fail ("bad --bits \"" + text + "\": expected 16, 24 or 32 (32 is floating point)");
-}
-
-juce::Result parseJobs (const juce::String& text, int& jobs)
-{
-    const auto trimmed = text.trim();
-
-    if (isWholeNumber (trimmed))
-    {
-        const auto value = trimmed.getIntValue();
-
-        if (value >= 1 && value <= maxJobs)
-        {
-            jobs = value;
-            return juce::Result::ok();
-        }
-    }
-
-    return juce::Result::fail ("bad --jobs \"" + text + "\": expected a whole number of files from 1 to " + juce::String (maxJobs));
 }
 
 juce::Result parseFormat (const juce::String& text, juce::String& format)
@@ -256,7 +239,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             if (auto r = takeValue (value); r.failed())
                 return juce::Result::fail ("--block needs a number of samples, for example --block 512");
 
-            if (auto r = parseBlockSize (value, options.blockSize); r.failed())
+            if (auto r = parseCount (value, "--block", "samples", maxBlockSize, options.blockSize); r.failed())
                 return r;
 
             blockGiven = true;
@@ -312,7 +295,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             if (auto r = takeValue (value); r.failed())
                 return juce::Result::fail ("--jobs needs a number of files, for example --jobs 2");
 
-            if (auto r = parseJobs (value, options.jobs); r.failed())
+            if (auto r = parseCount (value, "--jobs", "files", maxJobs, options.jobs); r.failed())
                 return r;
 
             jobsGiven = true;

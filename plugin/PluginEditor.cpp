@@ -27,10 +27,11 @@ float usableDisplayWidth (float displayWidth)
     return displayWidth >= smallestDisplayWidth && displayWidth <= largestDisplayWidth ? displayWidth : fallbackDisplayWidth;
 }
 
-// A stored size counts only when it is a number within the window's limits.
-bool isWithin (float size, int minimum, int maximum)
+// A stored size brought inside the limits before it becomes an int: what the
+// constrainer would make of it, without converting a float that no int holds.
+int withinLimits (float size, int minimum, int maximum)
 {
-    return size >= (float) minimum && size < (float) maximum + 1.0f;
+    return (int) juce::jlimit ((float) minimum, (float) maximum, size);
 }
 } // namespace
 
@@ -106,13 +107,13 @@ KestrotarnixAudioProcessorEditor::KestrotarnixAudioProcessorEditor (Kestrotarnix
     const auto minimumWidth = (int) (0.65 * defaultWidth), minimumHeight = (int) (0.65 * defaultHeight);
     const auto maximumWidth = (int) (2.0 * defaultWidth), maximumHeight = (int) (2.0 * defaultHeight);
 
-    // A stored size outside the limits (or no number at all, from a damaged
-    // project) counts as none.
+    // No stored width, or a size that is no number (a damaged project), counts
+    // as none; any other stored size is corrected into the limits.
     const float storedWidth = audioProcessor.windowWidth;
     const float storedHeight = audioProcessor.windowHeight;
 
-    if (isWithin (storedWidth, minimumWidth, maximumWidth) && isWithin (storedHeight, minimumHeight, maximumHeight))
-        setSize ((int) storedWidth, (int) storedHeight);
+    if (storedWidth != 0.0f && std::isfinite (storedWidth) && std::isfinite (storedHeight))
+        setSize (withinLimits (storedWidth, minimumWidth, maximumWidth), withinLimits (storedHeight, minimumHeight, maximumHeight));
     else
         setSize ((int) defaultWidth, (int) defaultHeight);
 

@@ -460,17 +460,20 @@ TEST (EditorSize, StoredSizeIsRestoredAndCorrected)
         { 2016.9f, 1344.0f, 2016, 1344 },
         { 655.0f, 436.0f, 655, 437 }, // the constrainer rounds 655 / 1.5 up
         { 1210.0f, 800.0f, -1, -1 },
-        // Outside the limits, or no number at all: as if none was stored.
-        { 1008.0f, 0.0f, 1008, 672 },
-        { 9000.0f, 6000.0f, 1008, 672 },
-        { 2017.0f, 1344.0f, 1008, 672 },
-        { 100.0f, 900.0f, 1008, 672 },
-        { -1200.0f, -800.0f, 1008, 672 },
+        // Outside the limits: corrected into them, even where no int could
+        // hold the stored number.
+        { 9000.0f, 6000.0f, 2016, 1344 },
+        { 2017.0f, 1344.0f, 2016, 1344 },
+        { 1.0e30f, 1.0e30f, 2016, 1344 },
+        { 3.0e9f, 2.0e9f, 2016, 1344 },
+        { -1200.0f, -800.0f, 655, 437 },
+        { -3.0e9f, -2.0e9f, 655, 437 },
+        { 1008.0f, 0.0f, -1, -1 },
+        { 100.0f, 900.0f, -1, -1 },
+        // No number at all, from a damaged project: as if none was stored.
         { std::numeric_limits<float>::quiet_NaN(), 800.0f, 1008, 672 },
         { 1200.0f, std::numeric_limits<float>::quiet_NaN(), 1008, 672 },
         { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 1008, 672 },
-        { 1.0e30f, 1.0e30f, 1008, 672 },
-        { 3.0e9f, 2.0e9f, 1008, 672 },
     };
 
     for (const auto& c : cases)

@@ -113,7 +113,7 @@ TEST (HostileState, WindowSizeThatIsNoNumberCountsAsNone)
         { -inf, 0.0f },
         { 1.0e300, 0.0f },
         { "nan", 0.0f },
-        { 1.0e30, 1.0e30f }, // a float: the editor refuses it as outside its limits
+        { 1.0e30, 1.0e30f }, // a float: the editor corrects it into its limits
         { 3.0e9, 3.0e9f },
         { 1500, 1500.0f },
     };

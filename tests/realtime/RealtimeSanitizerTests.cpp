@@ -84,9 +84,11 @@ TEST (RealtimeSanitizer, ReportsAnAllocationInTheAudioPath)
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     void* (*volatile allocate) (size_t) = std::malloc;
 
-    EXPECT_DEATH ({
+    auto allocateInTheAudioPath = [&] {
         ScopedRealtime realtime;
-        std::free (allocate (64)); }, "malloc");
+        std::free (allocate (64));
+    };
+    EXPECT_DEATH (allocateInTheAudioPath(), "malloc");
 }
 
 // JUCE's own: announcing a parameter change takes the parameter's listener
@@ -98,7 +100,9 @@ TEST (RealtimeSanitizerJuce, ParameterChangeAnnouncedOnTheAudioThreadTakesALock)
     auto processor = makeProcessor (2);
     auto* parameter = processor->getParameters()[0];
 
-    EXPECT_DEATH ({
+    auto announceInTheAudioPath = [&] {
         ScopedRealtime realtime;
-        parameter->setValueNotifyingHost (0.25f); }, "pthread_mutex_lock");
+        parameter->setValueNotifyingHost (0.25f);
+    };
+    EXPECT_DEATH (announceInTheAudioPath(), "pthread_mutex_lock");
 }

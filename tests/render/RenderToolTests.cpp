@@ -30,23 +30,19 @@ TEST (RenderTool, OutputEqualsTheProcessorRunDirectly)
     using namespace KestroParameters;
 
     // Lengths that are not multiples of the block size, so the last block is short.
+    // clang-format off
     const EqualityCase cases[] = {
         { "stereo, defaults", 2, 10007, 44100.0, 512, {}, {} },
         { "mono, parameters by ID",
-          1,
-          7001,
-          48000.0,
-          256,
+          1, 7001, 48000.0, 256,
           { "--set", "driveID=12.5", "--set", "hissVolumeID=-6", "--set", "safeClipID=off" },
           { { driveID, 12.5f }, { hissVolumeID, -6.0f }, { safeClipID, 0.0f } } },
         { "stereo, parameters by display name in any case",
-          2,
-          5000,
-          44100.0,
-          1000,
+          2, 5000, 44100.0, 1000,
           { "--set", "hiss VOLUME=6", "--set", "mono=on", "--set", "Input=+3", "--set", "dust volume=-12 dB" },
           { { hissVolumeID, 6.0f }, { stereoModeID, 1.0f }, { inputID, 3.0f }, { dustVolumeID, -12.0f } } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

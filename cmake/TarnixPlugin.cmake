@@ -40,24 +40,23 @@ endif()
 
 juce_generate_juce_header(Tarnix)
 
+# What a host talks to: the processor, its parameters and its editor. The
+# engine, the state reader, the catalogue and the images are libraries of
+# their own in plugin/'s folders, linked into the shared code.
 target_sources(Tarnix PRIVATE
     plugin/Globals.cpp
     plugin/Parameters.cpp
     plugin/PluginProcessor.cpp
-    plugin/SavedStateReader.cpp
-    plugin/NoiseGenerator.cpp
-    plugin/AgeStage.cpp
-    plugin/FactoryPresets.cpp
-    plugin/FactoryPresetState.cpp
-    plugin/EmbeddedImages.cpp
     plugin/PluginEditor.cpp
     plugin/Header.cpp)
 
 target_include_directories(Tarnix PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
 
-# The DSP is pinned sample by sample: no fused multiply-adds that some targets
-# would otherwise form, so every build computes the same values.
-target_compile_options(Tarnix PUBLIC $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-ffp-contract=off>)
+include(cmake/TarnixJuceHeaders.cmake)
+foreach(library catalogue dsp state ui)
+    add_subdirectory(plugin/${library})
+endforeach()
+target_link_libraries(Tarnix PUBLIC tarnix_catalogue tarnix_dsp tarnix_state tarnix_ui)
 
 target_compile_definitions(Tarnix
     PUBLIC
@@ -104,7 +103,3 @@ target_include_directories(tarnix_shared INTERFACE
 target_compile_definitions(tarnix_shared INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Tarnix,COMPILE_DEFINITIONS>,EXCLUDE,JUCE_SHARED_CODE>)
 
-# The per-sample recursions of the noise and Age filters run faster as plain
-# scalar code: packing their states into vectors costs more shuffles than it saves.
-set_source_files_properties(plugin/NoiseGenerator.cpp plugin/AgeStage.cpp
-    PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize>")

@@ -1,8 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "MonoStage.h"
 #include "PluginEditor.h"
-
 #include "SavedStateReader.h"
 
 #include <cfloat>
@@ -224,26 +222,14 @@ void KestrotarnixAudioProcessor::updateParameters()
     parameterGeneration.fetch_add (1, std::memory_order_release);
 }
 
-KestrotarnixAudioProcessor::BlockSettings KestrotarnixAudioProcessor::readSettings() const noexcept
+tarnix::Settings KestrotarnixAudioProcessor::currentSettings() const noexcept
 {
-    using KestroParameters::Param;
-    return { valueOf (Param::input), valueOf (Param::output), valueOf (Param::age),
-             valueOf (Param::hissVolume), valueOf (Param::dustVolume), valueOf (Param::movement),
-             isOn (Param::track), isOn (Param::mono), isOn (Param::clip) };
-}
+    tarnix::Settings settings;
 
-void KestrotarnixAudioProcessor::applySettings (const BlockSettings& settings) noexcept
-{
-    // A target equal to the present one changes nothing; a new one starts a ramp.
-    inputGain.setGainDecibels (settings.inputDb);
-    outputGain.setGainDecibels (settings.outputDb);
+    for (const auto& row : KestroParameters::parameterTable)
+        settings.set (row.param, parameterValues[(size_t) row.param]->load());
 
-    // The resonance changes the filter's coefficients, never its state.
-    if (settings.age != appliedAge)
-    {
-        appliedAge = settings.age;
-        ageStage.setResonance (AgeStage::resonanceFor (settings.age));
-    }
+    return settings;
 }
 
 //==============================================================================
@@ -252,154 +238,24 @@ void KestrotarnixAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     // Settings changed before the gains have a ramp length take effect at
     // once, so a restored instance does not fade in.
     if (parameterGeneration.load (std::memory_order_acquire) != appliedGeneration)
-        applySettings (readSettings());
+        chain.applySettings (currentSettings());
 
-    const auto numChannels = juce::jmin (getTotalNumInputChannels(), tarnix::dsp::maxChannels);
-    spec = { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) getTotalNumInputChannels() };
-
-    noiseGenerator.prepare (sampleRate, samplesPerBlock);
-
-    for (auto* gain : { &inputGain, &outputGain })
-    {
-        gain->prepare (spec);
-        gain->setRampDurationSeconds (0.02);
-    }
-
-    noiseBuffer.setSize (numChannels, samplesPerBlock);
-    noiseBuffer.clear();
-
-    meterLevel.reset (sampleRate, 0.5);
-    ageStage.prepare (sampleRate, samplesPerBlock);
+    chain.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
 
     updateParameters();
     appliedGeneration = parameterGeneration.load (std::memory_order_acquire);
-    applySettings (readSettings());
+    chain.applySettings (currentSettings());
 }
 
 void KestrotarnixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    const auto numSamples = buffer.getNumSamples();
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), tarnix::dsp::maxChannels);
-
-    if (numChannels == 0 || numSamples == 0)
+    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
         return;
 
-    // A block longer than the prepared size runs as consecutive blocks of the
-    // prepared size, so every sample gets its noise and the result equals
-    // what the host would get by sending the shorter blocks itself.
-    const auto preparedSize = noiseBuffer.getNumSamples();
-    const auto chunkSize = preparedSize > 0 ? preparedSize : numSamples;
-
-    for (int start = 0; start < numSamples; start += chunkSize)
-        processChunk (buffer, numChannels, start, juce::jmin (chunkSize, numSamples - start));
-}
-
-void KestrotarnixAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
-{
-    const auto settings = readSettings();
+    // Every stage of the block sees the same values.
+    const auto settings = currentSettings();
     appliedGeneration = parameterGeneration.load (std::memory_order_acquire);
-    applySettings (settings);
-
-    auto block = juce::dsp::AudioBlock<float> (buffer)
-                     .getSubsetChannelBlock (0, (size_t) numChannels)
-                     .getSubBlock ((size_t) startSample, (size_t) numSamples);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-
-    inputGain.process (context);
-    silenceNonFinite (buffer, numChannels, startSample, numSamples);
-
-    noiseGenerator.generate (noiseBuffer, numSamples, { settings.hissVolumeDb, settings.dustVolumeDb, settings.movement });
-    applyTrack (buffer, numChannels, startSample, numSamples, settings.track);
-
-    ageStage.process (buffer, numChannels, startSample, numSamples, settings.age);
-
-    if (settings.mono)
-        applyMono (buffer, numChannels, startSample, numSamples);
-
-    if (settings.clip)
-        applyClip (buffer, numChannels, startSample, numSamples);
-
-    outputGain.process (context);
-
-    meterLevel.measureBlock (numSamples, peakOf (buffer, numChannels, startSample, numSamples));
-}
-
-void KestrotarnixAudioProcessor::silenceNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
-{
-    // A NaN or infinite sample (from the host, or a huge one after the input
-    // trim) would poison the Age filter's state for good: it counts as silence.
-    // Finite samples pass untouched.
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch, startSample);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = samples[i] - samples[i] == 0.0f ? samples[i] : 0.0f;
-    }
-}
-
-void KestrotarnixAudioProcessor::applyTrack (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, bool addToTrack) noexcept
-{
-    // Without preparation there is no noise; past it, nothing to read.
-    const auto withNoise = juce::jmin (numSamples, noiseBuffer.getNumSamples());
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const bool hasNoise = ch < noiseBuffer.getNumChannels();
-        auto* samples = buffer.getWritePointer (ch, startSample);
-
-        if (addToTrack)
-        {
-            if (hasNoise)
-                juce::FloatVectorOperations::add (samples, noiseBuffer.getReadPointer (ch), withNoise);
-        }
-        else
-        {
-            if (hasNoise)
-                juce::FloatVectorOperations::copy (samples, noiseBuffer.getReadPointer (ch), withNoise);
-
-            const auto silentFrom = hasNoise ? withNoise : 0;
-
-            if (silentFrom < numSamples)
-                juce::FloatVectorOperations::clear (samples + silentFrom, numSamples - silentFrom);
-        }
-    }
-}
-
-void KestrotarnixAudioProcessor::applyMono (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
-{
-    // One channel is mono already.
-    if (numChannels < 2)
-        return;
-
-    MonoStage::process (buffer.getWritePointer (0, startSample), buffer.getWritePointer (1, startSample), numSamples);
-}
-
-void KestrotarnixAudioProcessor::applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
-{
-    constexpr float ceiling = 0.97f;
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch, startSample);
-
-        for (int i = 0; i < numSamples; ++i)
-            if ((double) std::abs (samples[i]) >= 0.97) // NaN compares false and passes
-                samples[i] = std::copysign (ceiling, samples[i]);
-    }
-}
-
-double KestrotarnixAudioProcessor::peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
-{
-    // The louder channel, so a track panned to either side moves the meter.
-    auto peak = 0.0f;
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        peak = juce::jmax (peak, buffer.getMagnitude (ch, startSample, numSamples));
-
-    return (double) peak;
+    chain.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(), settings);
 }
 
 //==============================================================================

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "AgeStage.h"
-#include "MeterLevel.h"
-#include "NoiseGenerator.h"
+#include "Chain.h"
 #include "Parameters.h"
+#include "Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
 
+// What a host talks to: identity, layouts, parameters, programs, saved state
+// and the editor. The audio itself is tarnix::dsp::Chain's, fed one Settings
+// per block from the parameters.
 class KestrotarnixAudioProcessor : public juce::AudioProcessor,
                                    public juce::AudioProcessorValueTreeState::Listener
 {
@@ -47,11 +48,10 @@ public:
     // Runs the noise and Age stages on their plain per-channel path instead of
     // the stereo lanes (same samples; benchmarks and tests compare the two).
     // Call before processing starts.
-    void usePortablePath (bool shouldUse) noexcept
-    {
-        noiseGenerator.usePortablePath (shouldUse);
-        ageStage.usePortablePath (shouldUse);
-    }
+    void usePortablePath (bool shouldUse) noexcept { chain.usePortablePath (shouldUse); }
+
+    // Every parameter's current value, as the next block will use it.
+    tarnix::Settings currentSettings() const noexcept;
 
     // How many times updateParameters has run (diagnostics and tests).
     uint32_t getParameterUpdateCount() const noexcept { return parameterGeneration.load(); }
@@ -71,47 +71,26 @@ public:
     std::atomic<float> windowWidth { 0.0f };
     std::atomic<float> windowHeight { 0.0f };
 
+private:
+    // Declared before meterLevel, which refers into it.
+    tarnix::dsp::Chain chain;
+
+public:
     // Linear peak of the output (the louder channel), read and stepped by the editor's meter.
-    MeterLevel meterLevel { -60.0 };
+    tarnix::dsp::MeterLevel& meterLevel = chain.meter();
 
 private:
-    // Every parameter as one block sees it: read once at the start of the
-    // block, so no stage can mix two values of the same parameter.
-    struct BlockSettings
-    {
-        float inputDb, outputDb, age, hissVolumeDb, dustVolumeDb, movement;
-        bool track, mono, clip;
-    };
-
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    BlockSettings readSettings() const noexcept;
-    void applySettings (const BlockSettings& settings) noexcept;
-    void processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
-    static void silenceNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
-    void applyTrack (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, bool addToTrack) noexcept;
-    static void applyMono (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
-    static void applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
-    float valueOf (KestroParameters::Param param) const noexcept { return parameterValues[(size_t) param]->load(); }
-    bool isOn (KestroParameters::Param param) const noexcept { return valueOf (param) != 0.0f; }
-    static double peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
 
     // Held by saves, loads and size changes: a host may save on any thread
     // while its message thread loads a state or the editor resizes.
     juce::CriticalSection stateLock;
-
-    juce::dsp::ProcessSpec spec {};
-    juce::dsp::Gain<float> inputGain;
-    juce::dsp::Gain<float> outputGain;
-    juce::AudioBuffer<float> noiseBuffer;
-    NoiseGenerator noiseGenerator;
-    AgeStage ageStage;
 
     // Counts parameter changes (updateParameters runs on whatever thread made
     // them). prepareToPlay uses it to tell a restored instance, whose gains
     // start at their targets, from a fresh one, which fades in.
     std::atomic<uint32_t> parameterGeneration { 0 };
     uint32_t appliedGeneration = 0;
-    float appliedAge = -1.0f;
 
     // Parameter values by table row, looked up once: the audio thread reads them per block.
     std::array<std::atomic<float>*, KestroParameters::parameterCount> parameterValues {};

@@ -4,7 +4,7 @@ namespace tarnix::test
 {
 ReferenceChain::ReferenceChain() = default;
 
-void ReferenceChain::setSettings (const ChainSettings& newSettings)
+void ReferenceChain::setSettings (const tarnix::Settings& newSettings)
 {
     settings = newSettings;
     ageFilter.setResonance (0.9f * settings.age / 30.0f + 0.05f);

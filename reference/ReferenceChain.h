@@ -1,23 +1,12 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
 namespace tarnix::test
 {
-struct ChainSettings
-{
-    float input = 0.0f;
-    float output = 0.0f;
-    float age = 30.0f;
-    float hissVolume = 0.0f;
-    float dustVolume = 0.0f;
-    float movement = 0.0f;
-    bool track = true;
-    bool mono = false;
-    bool clip = true;
-};
-
 // The signal chain written plainly with JUCE's own DSP classes, one call per
 // sample, as the product's behaviour is defined. The product must match it to
 // the last bit; the benchmark uses it as the baseline.
@@ -28,7 +17,7 @@ public:
 
     // Like a parameter change reaching the processor: new gain targets (a
     // ramp once prepared, a direct set before) and the Age resonance.
-    void setSettings (const ChainSettings& newSettings);
+    void setSettings (const tarnix::Settings& newSettings);
 
     void prepare (double sampleRate, int samplesPerBlock, int numChannels);
 
@@ -40,7 +29,7 @@ private:
     void generateNoise (int numSamples);
     void processAge (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
 
-    ChainSettings settings;
+    tarnix::Settings settings;
     double sampleRate = 44100.0;
 
     juce::dsp::ProcessSpec spec {};

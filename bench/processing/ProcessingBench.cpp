@@ -87,7 +87,7 @@ void baseline (benchmark::State& state)
 {
     const Setup s (state);
     tarnix::test::ReferenceChain chain;
-    tarnix::test::ChainSettings settings;
+    tarnix::Settings settings;
     settings.movement = s.movement;
     chain.setSettings (settings);
     chain.prepare (s.sampleRate, s.announced, s.numChannels);

@@ -34,7 +34,7 @@ TEST (FactoryPresets, NamesDescriptionsAndValuesAreUsable)
 
         std::vector<float> values;
 
-        for (const auto& [id, value] : parameterValues (preset))
+        for (const auto& [id, value] : parameterValues (preset.settings))
         {
             auto* parameter = processor.treeState.getParameter (id);
             ASSERT_NE (parameter, nullptr) << id;
@@ -62,7 +62,7 @@ TEST (FactoryPresets, StateIsWhatTheProcessorSavesForThoseValues)
         KestrotarnixAudioProcessor restored;
         restored.setStateInformation (state.getData(), (int) state.getSize());
 
-        for (const auto& [id, value] : parameterValues (preset))
+        for (const auto& [id, value] : parameterValues (preset.settings))
             EXPECT_FLOAT_EQ (getParameter (restored, id), value) << id;
 
         // Saved again, the restored processor writes the very same bytes.

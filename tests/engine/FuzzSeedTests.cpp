@@ -12,7 +12,7 @@ namespace
 struct Seed
 {
     const char* name;
-    ChainSettings settings;
+    tarnix::Settings settings;
     int width = 0, height = 0; // a size the editor stored, or none
 };
 

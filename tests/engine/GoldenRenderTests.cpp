@@ -1,3 +1,5 @@
+#include "Chain.h"
+#include "GoldenCases.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -10,53 +12,64 @@ using namespace tarnix::test;
 // them after an intended change of sound.
 namespace
 {
-struct GoldenCase
+// One second through the chain in blocks of `sendSize` (the processor is
+// prepared for blocks of 512); the custom run also moves Input, Output and Age
+// at the first block that starts at or after `changeAt` (halfway through).
+// The processor, the chain alone or the plain JUCE chain.
+enum class Renderer
 {
-    const char* name;
-    double sampleRate;
-    int numChannels;
-    bool customSettings;
+    processor,
+    chain,
+    reference
 };
 
-const ChainSettings custom { 4.0f, -2.5f, 11.0f, -8.0f, 7.5f, 6.5f, true, true, true };
-const ChainSettings customLater { -3.0f, 1.0f, 22.0f, -8.0f, 7.5f, 6.5f, true, true, true };
-
-// One second through the chain in blocks of 512; the custom run also moves
-// Input, Output and Age halfway through.
-juce::AudioBuffer<float> render (const GoldenCase& c, bool useReference)
+juce::AudioBuffer<float> render (const GoldenCase& c, Renderer renderer, int sendSize = goldenBlockSize, int changeAt = -1)
 {
-    const int blockSize = 512;
-    const auto total = (int) c.sampleRate;
+    const auto total = goldenLength (c);
     auto signal = makeTestSignal (c.numChannels, total, c.sampleRate, 0.5f);
 
     auto processor = makeProcessor (c.numChannels);
     ReferenceChain reference;
+    tarnix::dsp::Chain chain;
+    tarnix::Settings settings;
+    bool changed = false;
+
+    if (changeAt < 0)
+        changeAt = goldenChangeAt (c);
 
     if (c.customSettings)
     {
-        applySettings (*processor, custom);
-        reference.setSettings (custom);
+        settings = goldenCustom;
+        applySettings (*processor, settings);
+        reference.setSettings (settings);
+        chain.applySettings (settings);
     }
 
-    prepare (*processor, c.sampleRate, blockSize);
-    reference.prepare (c.sampleRate, blockSize, c.numChannels);
+    prepare (*processor, c.sampleRate, goldenBlockSize);
+    reference.prepare (c.sampleRate, goldenBlockSize, c.numChannels);
+    chain.prepare (c.sampleRate, goldenBlockSize, c.numChannels);
+    chain.applySettings (settings);
 
     juce::MidiBuffer midi;
-    for (int start = 0; start < total; start += blockSize)
+    for (int start = 0; start < total; start += sendSize)
     {
-        if (c.customSettings && start == (total / 2 / blockSize) * blockSize)
+        if (c.customSettings && start >= changeAt && ! changed)
         {
-            applySettings (*processor, customLater);
-            reference.setSettings (customLater);
+            changed = true;
+            settings = goldenCustomLater;
+            applySettings (*processor, settings);
+            reference.setSettings (settings);
         }
 
-        const auto length = std::min (blockSize, total - start);
+        const auto length = std::min (sendSize, total - start);
         auto block = slice (signal, start, length);
 
-        if (useReference)
-            reference.process (block);
-        else
-            processor->processBlock (block, midi);
+        switch (renderer)
+        {
+            case Renderer::processor: processor->processBlock (block, midi); break;
+            case Renderer::chain: chain.process (block.getArrayOfWritePointers(), c.numChannels, length, settings); break;
+            case Renderer::reference: reference.process (block); break;
+        }
 
         for (int ch = 0; ch < c.numChannels; ++ch)
             signal.copyFrom (ch, start, block, ch, 0, length);
@@ -64,29 +77,17 @@ juce::AudioBuffer<float> render (const GoldenCase& c, bool useReference)
 
     return signal;
 }
-
-juce::File goldenFile (const GoldenCase& c)
-{
-    return juce::File (TARNIX_GOLDEN_DIR).getChildFile (juce::String (c.name) + ".f32");
-}
 } // namespace
 
 TEST (GoldenRender, ChainOutputIsPinnedAndMatchesThePlainChain)
 {
-    const GoldenCase cases[] = {
-        { "defaults-44k-stereo", 44100.0, 2, false },
-        { "defaults-48k-mono", 48000.0, 1, false },
-        { "custom-44k-mono", 44100.0, 1, true },
-        { "custom-48k-stereo", 48000.0, 2, true },
-    };
-
     const bool rewrite = juce::SystemStats::getEnvironmentVariable ("TARNIX_WRITE_GOLDEN", {}).isNotEmpty();
 
-    for (const auto& c : cases)
+    for (const auto& c : goldenCases)
     {
         SCOPED_TRACE (c.name);
-        const auto output = render (c, false);
-        ASSERT_TRUE (bitIdentical (output, render (c, true)));
+        const auto output = render (c, Renderer::processor);
+        ASSERT_TRUE (bitIdentical (output, render (c, Renderer::reference)));
 
         const auto file = goldenFile (c);
         if (rewrite)
@@ -116,5 +117,22 @@ TEST (GoldenRender, ChainOutputIsPinnedAndMatchesThePlainChain)
                     ADD_FAILURE() << "channel " << ch << " sample " << i << ": " << output.getSample (ch, i) << " vs " << expected;
             }
         EXPECT_EQ (mismatches, 0);
+    }
+}
+
+TEST (GoldenRender, TheChainAloneEqualsTheHostedProcessor)
+{
+    for (const auto& c : goldenCases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_TRUE (bitIdentical (render (c, Renderer::chain), render (c, Renderer::processor)));
+
+        // Blocks four times as long as announced: the settings change where a
+        // long block starts, so the announced size sent one by one changes there too.
+        const auto longBlock = 4 * goldenBlockSize;
+        const auto changeAt = (goldenChangeAt (c) + longBlock - 1) / longBlock * longBlock;
+        const auto hosted = render (c, Renderer::processor, goldenBlockSize, changeAt);
+        EXPECT_TRUE (bitIdentical (render (c, Renderer::chain, longBlock, changeAt), hosted));
+        EXPECT_TRUE (bitIdentical (render (c, Renderer::processor, longBlock, changeAt), hosted));
     }
 }

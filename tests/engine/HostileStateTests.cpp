@@ -139,8 +139,8 @@ TEST (HostileState, WindowSizeThatIsNoNumberCountsAsNone)
 // as a blob that does not read back or mixes the two states.
 TEST (HostileState, SavesOnAnotherThreadWhileStatesLoad)
 {
-    const ChainSettings a { 3.0f, -3.0f, 10.0f, -10.0f, 5.0f, 1.0f, true, false, true };
-    const ChainSettings b { -5.0f, 5.0f, 25.0f, 10.0f, -5.0f, 7.0f, false, true, false };
+    const tarnix::Settings a { 3.0f, -3.0f, 10.0f, -10.0f, 5.0f, 1.0f, true, false, true };
+    const tarnix::Settings b { -5.0f, 5.0f, 25.0f, 10.0f, -5.0f, 7.0f, false, true, false };
     juce::MemoryBlock stateA, stateB;
 
     {

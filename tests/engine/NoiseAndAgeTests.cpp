@@ -6,10 +6,21 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnix::dsp;
 using namespace tarnix::test;
 
 namespace
 {
+// The settings the noise generator reads: Hiss Volume, Dust Volume, Movement.
+tarnix::Settings noise (float hissVolume, float dustVolume, float movement)
+{
+    tarnix::Settings settings;
+    settings.hissVolume = hissVolume;
+    settings.dustVolume = dustVolume;
+    settings.movement = movement;
+    return settings;
+}
+
 // Generates `numBlocks` blocks and returns the generated-sample positions (counted
 // over blocks, then channels, then samples) that the envelope dropped. A dropped
 // sample is not written, so it keeps the NaN put there before.
@@ -26,7 +37,7 @@ std::vector<int64_t> droppedPositions (double sampleRate, int numChannels, int b
         for (int ch = 0; ch < numChannels; ++ch)
             juce::FloatVectorOperations::fill (noise.getWritePointer (ch), std::numeric_limits<float>::quiet_NaN(), blockSize);
 
-        generator.generate (noise, {});
+        generator.generate (noise, blockSize, {});
 
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < blockSize; ++i, ++position)
@@ -74,14 +85,14 @@ TEST (NoiseGenerator, SameSetupGivesTheSameNoiseAndTheFirstBlockIsUnmodulated)
     for (auto* buffer : { &bufferA, &bufferB, &bufferC })
         buffer->clear();
 
-    const NoiseGenerator::Settings moving { 3.0f, -4.0f, 10.0f };
-    const NoiseGenerator::Settings still { 3.0f, -4.0f, 0.0f };
+    const auto moving = noise (3.0f, -4.0f, 10.0f);
+    const auto still = noise (3.0f, -4.0f, 0.0f);
 
     for (int block = 0; block < 4; ++block)
     {
-        a.generate (bufferA, moving);
-        b.generate (bufferB, moving);
-        unmodulated.generate (bufferC, still);
+        a.generate (bufferA, 512, moving);
+        b.generate (bufferB, 512, moving);
+        unmodulated.generate (bufferC, 512, still);
         EXPECT_TRUE (bitIdentical (bufferA, bufferB));
 
         // The first value drawn from a generator seeded 0 is 0: no movement yet.
@@ -93,10 +104,10 @@ TEST (NoiseGenerator, MinimumLevelsStillMakeNoise)
 {
     NoiseGenerator generator;
     generator.prepare (44100.0, 4096);
-    juce::AudioBuffer<float> noise (1, 4096);
-    noise.clear();
-    generator.generate (noise, { -30.0f, -30.0f, 0.0f });
-    EXPECT_GT (noise.getRMSLevel (0, 0, 4096), 0.0f);
+    juce::AudioBuffer<float> buffer (1, 4096);
+    buffer.clear();
+    generator.generate (buffer, 4096, noise (-30.0f, -30.0f, 0.0f));
+    EXPECT_GT (buffer.getRMSLevel (0, 0, 4096), 0.0f);
 }
 
 TEST (AgeStage, FullAgeNeverExceedsTheSaturationCeiling)
@@ -206,7 +217,7 @@ TEST (StereoLanes, GiveTheSamplesOfThePortablePath)
     for (int block = 0; block < 42; ++block)
     {
         const auto length = lengths[(size_t) block % std::size (lengths)];
-        const NoiseGenerator::Settings settings { -4.0f, 12.0f, block < 21 ? 0.0f : 7.5f };
+        const auto settings = noise (-4.0f, 12.0f, block < 21 ? 0.0f : 7.5f);
         lanes.generate (noiseA, length, settings);
         portable.generate (noiseB, length, settings);
         ASSERT_TRUE (bitIdentical (noiseA, noiseB)) << "noise, block " << block;
@@ -221,7 +232,7 @@ TEST (StereoLanes, GiveTheSamplesOfThePortablePath)
 
 TEST (StereoLanes, ProcessorGivesTheSamplesOfItsPortablePath)
 {
-    const ChainSettings settings { 3.0f, -1.5f, 17.0f, 2.0f, 9.0f, 4.0f, true, false, true };
+    const tarnix::Settings settings { 3.0f, -1.5f, 17.0f, 2.0f, 9.0f, 4.0f, true, false, true };
     auto lanes = makeProcessor (2);
     auto portable = makeProcessor (2);
     portable->usePortablePath (true);

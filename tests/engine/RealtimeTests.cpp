@@ -9,8 +9,8 @@ using namespace tarnix::test;
 
 TEST (RealTime, ProcessBlockNeverAllocates)
 {
-    const ChainSettings busy { 6.0f, -3.0f, 12.5f, -6.0f, 9.0f, 4.2f, true, true, true };
-    const ChainSettings other { -6.0f, 3.0f, 29.0f, 6.0f, -9.0f, 0.0f, false, false, false };
+    const tarnix::Settings busy { 6.0f, -3.0f, 12.5f, -6.0f, 9.0f, 4.2f, true, true, true };
+    const tarnix::Settings other { -6.0f, 3.0f, 29.0f, 6.0f, -9.0f, 0.0f, false, false, false };
 
     for (const int numChannels : { 1, 2 })
     {

@@ -30,9 +30,9 @@ void storeWindowSize (KestrotarnixAudioProcessor& processor, int width, int heig
     processor.storeWindowSize (width, height);
 }
 
-const ChainSettings changed { 3.5f, -7.25f, 12.0f, -20.0f, 14.5f, 6.0f, false, true, false };
+const tarnix::Settings changed { 3.5f, -7.25f, 12.0f, -20.0f, 14.5f, 6.0f, false, true, false };
 
-void expectSettings (KestrotarnixAudioProcessor& processor, const ChainSettings& s)
+void expectSettings (KestrotarnixAudioProcessor& processor, const tarnix::Settings& s)
 {
     using namespace KestroParameters;
     EXPECT_EQ (getParameter (processor, inputID), s.input);

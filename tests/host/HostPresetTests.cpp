@@ -17,7 +17,7 @@ std::map<juce::String, float> hostValues (const FactoryPreset& preset)
     const KestroParameters::Params catalogue;
     std::map<juce::String, float> values;
 
-    for (const auto& [id, value] : tarnix::presets::parameterValues (preset))
+    for (const auto& [id, value] : tarnix::presets::parameterValues (preset.settings))
     {
         for (const auto& p : catalogue.getSliderParams())
             if (p.paramID == id)

@@ -26,7 +26,7 @@ void processRealtime (KestrotarnixAudioProcessor& processor, juce::AudioBuffer<f
     processor.processBlock (buffer, midi);
 }
 
-juce::MemoryBlock stateWith (const ChainSettings& settings)
+juce::MemoryBlock stateWith (const tarnix::Settings& settings)
 {
     auto processor = makeProcessor (2);
     applySettings (*processor, settings);
@@ -43,7 +43,7 @@ constexpr int blockSizes[] = { 1, 2, 3, 31, 64, 255, 256, 480, 512, 1000, 1024, 
 // parameter changes and state loads landing between blocks.
 TEST (RealtimeSanitizer, ProcessBlockMakesNoUnsafeCall)
 {
-    const ChainSettings settings[] = {
+    const tarnix::Settings settings[] = {
         { 6.0f, -3.0f, 12.5f, -6.0f, 9.0f, 4.2f, true, true, true },
         { -6.0f, 3.0f, 29.0f, 6.0f, -9.0f, 0.0f, false, false, false },
         { 20.0f, 20.0f, 0.0f, 30.0f, 30.0f, 10.0f, true, false, true },

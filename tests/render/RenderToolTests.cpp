@@ -251,7 +251,7 @@ TEST_F (RenderToolSettings, PresetAppliesBeforeStateAndSet)
 
     const auto& shellac = *tarnix::presets::findFactoryPreset ("Worn Shellac");
     std::map<juce::String, float> settings;
-    for (const auto& [id, value] : tarnix::presets::parameterValues (shellac))
+    for (const auto& [id, value] : tarnix::presets::parameterValues (shellac.settings))
         settings[id] = value;
 
     EXPECT_TRUE (bitIdentical (render ("a.wav", { "--preset", "worn SHELLAC" }), processDirectly (input, 44100.0, 512, settings)));
@@ -259,7 +259,7 @@ TEST_F (RenderToolSettings, PresetAppliesBeforeStateAndSet)
     // --set on top of the preset.
     render ("b.wav", { "--preset", "Worn Shellac", "--set", "Age=3", "--save-state", dir.path ("b.state") });
     EXPECT_FLOAT_EQ (savedParameter ("b.state", driveID), 3.0f);
-    EXPECT_FLOAT_EQ (savedParameter ("b.state", hissVolumeID), shellac.hissVolume);
+    EXPECT_FLOAT_EQ (savedParameter ("b.state", hissVolumeID), shellac.settings.hissVolume);
     EXPECT_FLOAT_EQ (savedParameter ("b.state", stereoModeID), 1.0f);
 
     // A saved state replaces the preset's values, whatever the order on the line.

@@ -22,24 +22,11 @@ inline float getParameter (KestrotarnixAudioProcessor& processor, const juce::St
 
 // Sets every parameter that differs from its current value, so the processor
 // hears exactly the changes a host would send.
-inline void applySettings (KestrotarnixAudioProcessor& processor, const ChainSettings& s)
+inline void applySettings (KestrotarnixAudioProcessor& processor, const tarnix::Settings& s)
 {
-    using namespace KestroParameters;
-    const std::pair<const juce::String*, float> values[] = {
-        { &inputID, s.input },
-        { &outputID, s.output },
-        { &driveID, s.age },
-        { &hissVolumeID, s.hissVolume },
-        { &dustVolumeID, s.dustVolume },
-        { &vinylLFOID, s.movement },
-        { &sourceModeID, s.track ? 1.0f : 0.0f },
-        { &stereoModeID, s.mono ? 1.0f : 0.0f },
-        { &safeClipID, s.clip ? 1.0f : 0.0f },
-    };
-
-    for (const auto& [id, value] : values)
-        if (getParameter (processor, *id) != value)
-            setParameter (processor, *id, value);
+    for (const auto& row : KestroParameters::parameterTable)
+        if (getParameter (processor, row.id) != s.get (row.param))
+            setParameter (processor, row.id, s.get (row.param));
 }
 
 inline std::unique_ptr<KestrotarnixAudioProcessor> makeProcessor (int numChannels)

@@ -1,16 +1,17 @@
 #include "PresetList.h"
 
-#include "FactoryPresetState.h"
+#include "FactoryPresets.h"
 
 namespace tarnix::render
 {
 void applyFactoryPreset (juce::AudioProcessor& processor, const juce::String& presetName)
 {
+    // Set as a host sets parameters, so the processor hears of each change.
     if (const auto* preset = presets::findFactoryPreset (presetName))
-    {
-        const auto state = presets::factoryPresetState (*preset);
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-    }
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (const auto* row = KestroParameters::findRow (ranged->getParameterID().toRawUTF8()))
+                    ranged->setValueNotifyingHost (ranged->convertTo0to1 (preset->settings.get (row->param)));
 }
 
 juce::String presetList()

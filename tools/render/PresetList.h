@@ -4,8 +4,8 @@
 
 namespace tarnix::render
 {
-// Restores the factory preset named (in any case) into the processor, as a
-// host loads a preset file. The name was checked when the options were read.
+// Sets the processor's parameters to the factory preset named (in any case),
+// as a host sets them. The name was checked when the options were read.
 void applyFactoryPreset (juce::AudioProcessor& processor, const juce::String& presetName);
 
 // The list printed by --list-presets: each preset's name and description.

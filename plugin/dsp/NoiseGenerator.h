@@ -1,11 +1,14 @@
 #pragma once
 
 #include "DspPrimitives.h"
+#include "Settings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
 
+namespace tarnix::dsp
+{
 // Synthesises tape hiss and vinyl dust into the noise buffer, once per block.
 //
 // One white-noise stream feeds both: the hiss is band-limited noise whose
@@ -17,13 +20,6 @@
 class NoiseGenerator
 {
 public:
-    struct Settings
-    {
-        float hissVolumeDb = 0.0f;
-        float dustVolumeDb = 0.0f;
-        float movement = 0.0f;
-    };
-
     // Clears the filters, sizes the scratch space for blocks of up to
     // maxBlockSize samples and sets the envelope's rise for the cycle in
     // progress. The random stream, the envelope value and the oscillator carry on.
@@ -32,11 +28,12 @@ public:
     // Fills the first numSamples samples of every channel of `noise`: exactly
     // the samples the host sent, so the crackle's rate and the cost do not
     // depend on the block size the host announced. Samples that the envelope
-    // drops keep whatever the buffer held.
+    // drops keep whatever the buffer held. Reads Hiss Volume, Dust Volume and
+    // Movement.
     void generate (juce::AudioBuffer<float>& noise, int numSamples, const Settings& settings);
 
-    // The whole length of `noise`.
-    void generate (juce::AudioBuffer<float>& noise, const Settings& settings) { generate (noise, noise.getNumSamples(), settings); }
+    // Clears the filters as prepare does, without sizing anything (real-time safe).
+    void reset() noexcept;
 
     // Keeps to the plain per-channel path that builds without SSE2 or NEON take, so
     // tests can hold both paths to the same samples.
@@ -56,12 +53,12 @@ private:
     std::vector<float> whiteNoise, envelopeScale, dustLevel, sineArgument;
     std::vector<int32_t> keptMask;
 
-    tarnix::dsp::LinkwitzRiley<true> dustLowpassA;
-    tarnix::dsp::LinkwitzRiley<true> dustLowpassB;
-    tarnix::dsp::LinkwitzRiley<false> dustHighpass;
-    tarnix::dsp::LinkwitzRiley<true> hissLowpass;
-    tarnix::dsp::SineOscillator movementOscillator;
-    tarnix::dsp::CompatibleRandom random { 0 };
+    LinkwitzRiley<true> dustLowpassA;
+    LinkwitzRiley<true> dustLowpassB;
+    LinkwitzRiley<false> dustHighpass;
+    LinkwitzRiley<true> hissLowpass;
+    SineOscillator movementOscillator;
+    CompatibleRandom random { 0 };
 
     struct
     {
@@ -69,3 +66,4 @@ private:
         float increment = 0.0f;
     } dustEnvelope;
 };
+} // namespace tarnix::dsp

@@ -1,8 +1,10 @@
-#include "ProcessorHarness.h"
+#include "MeterLevel.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+using tarnix::dsp::MeterLevel;
 
 TEST (MeterLevel, GivesTheReadingsOfOneSmoothedValueSteppedByBothSides)
 {

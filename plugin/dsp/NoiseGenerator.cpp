@@ -2,10 +2,12 @@
 
 #include "StereoLanes.h"
 
+namespace tarnix::dsp
+{
 void NoiseGenerator::prepare (double newSampleRate, int maxBlockSize)
 {
     sampleRate = newSampleRate;
-    const auto size = (size_t) juce::jmax (0, maxBlockSize) * (size_t) tarnix::dsp::maxChannels;
+    const auto size = (size_t) juce::jmax (0, maxBlockSize) * (size_t) maxChannels;
 
     for (auto* scratch : { &whiteNoise, &envelopeScale, &dustLevel, &sineArgument })
         scratch->assign (size, 0.0f);
@@ -22,17 +24,25 @@ void NoiseGenerator::prepare (double newSampleRate, int maxBlockSize)
     restartIncrement = (1.0f - 0.96f) / (float) (int) (0.003 * sampleRate);
 }
 
+void NoiseGenerator::reset() noexcept
+{
+    for (auto* filter : { &dustLowpassA, &dustLowpassB, &hissLowpass })
+        filter->reset();
+
+    dustHighpass.reset();
+}
+
 void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, int numSamplesToFill, const Settings& settings)
 {
-    const auto hissGain = juce::Decibels::decibelsToGain ((double) settings.hissVolumeDb + 5.0);
-    const auto dustGain = juce::Decibels::decibelsToGain ((double) settings.dustVolumeDb - 6.0);
+    const auto hissGain = juce::Decibels::decibelsToGain ((double) settings.hissVolume + 5.0);
+    const auto dustGain = juce::Decibels::decibelsToGain ((double) settings.dustVolume - 6.0);
 
     // One draw per block, also when Movement is 0, keeps the stream aligned.
     movementOscillator.setFrequency (random.nextFloat() * settings.movement);
     const bool modulated = movementOscillator.getFrequency() > 0.0f;
 
-    const auto numChannels = juce::jmin (noise.getNumChannels(), tarnix::dsp::maxChannels);
-    const auto numSamples = juce::jmin (numSamplesToFill, noise.getNumSamples(), (int) (whiteNoise.size() / tarnix::dsp::maxChannels));
+    const auto numChannels = juce::jmin (noise.getNumChannels(), maxChannels);
+    const auto numSamples = juce::jmin (numSamplesToFill, noise.getNumSamples(), (int) (whiteNoise.size() / maxChannels));
 
     if (numChannels <= 0 || numSamples <= 0)
         return;
@@ -49,7 +59,7 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, int numSamplesTo
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto index = (size_t) (i * tarnix::dsp::maxChannels + ch);
+            const auto index = (size_t) (i * maxChannels + ch);
             const auto u = rng.nextFloat();
             whiteNoise[index] = (float) ((2.0 * (double) u - 1.0) * 0.1);
 
@@ -107,7 +117,7 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, int numSamplesTo
 
 void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
 {
-    constexpr auto stride = tarnix::dsp::maxChannels;
+    constexpr auto stride = maxChannels;
 
     for (int ch = 0; ch < juce::jmin (noise.getNumChannels(), stride); ++ch)
     {
@@ -257,3 +267,4 @@ void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int n
     hissAndDust.storeTo (hissLowpass, dustHighpass);
 }
 #endif
+} // namespace tarnix::dsp

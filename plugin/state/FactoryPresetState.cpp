@@ -8,7 +8,7 @@ juce::MemoryBlock factoryPresetState (const FactoryPreset& preset)
 {
     KestrotarnixAudioProcessor processor;
 
-    for (const auto& [id, value] : parameterValues (preset))
+    for (const auto& [id, value] : parameterValues (preset.settings))
     {
         auto* parameter = processor.treeState.getParameter (id);
         jassert (parameter != nullptr);

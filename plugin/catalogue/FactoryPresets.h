@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -13,15 +15,7 @@ struct FactoryPreset
 {
     const char* name;
     const char* description;
-    float input;      // dB
-    float output;     // dB
-    float age;        // 0 to 30
-    float hissVolume; // dB
-    float dustVolume; // dB
-    float movement;   // 0 to 10
-    bool track;
-    bool mono;
-    bool clip;
+    Settings settings;
 };
 
 const std::vector<FactoryPreset>& factoryPresets();
@@ -30,8 +24,8 @@ const std::vector<FactoryPreset>& factoryPresets();
 // nullptr when none does.
 const FactoryPreset* findFactoryPreset (const juce::String& name);
 
-// Parameter ID -> plain value (switches 0 or 1), for all nine parameters.
-std::vector<std::pair<juce::String, float>> parameterValues (const FactoryPreset& preset);
+// Parameter ID -> plain value (switches 0 or 1), for all nine parameters in table order.
+std::vector<std::pair<juce::String, float>> parameterValues (const Settings& settings);
 
 // "Dusty LP" -> "dusty-lp": for URIs and other places that want no spaces.
 juce::String slugOf (const FactoryPreset& preset);

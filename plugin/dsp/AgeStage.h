@@ -1,20 +1,24 @@
 #pragma once
 
 #include "DspPrimitives.h"
+#include "ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
 
+namespace tarnix::dsp
+{
 // The "Age" colour: isolates a band around 600 Hz, saturates it with an
 // arctangent and crossfades from the plain signal towards the saturated band
-// as Age rises from 0 to 30.
+// as Age rises from 0 to its maximum.
 class AgeStage
 {
 public:
     static constexpr float cutoffHz = 600.0f;
+    static constexpr float maxAge = KestroParameters::rowOf (KestroParameters::Param::age).max;
 
-    static float resonanceFor (float age) noexcept { return 0.9f * age / 30.0f + 0.05f; }
+    static float resonanceFor (float age) noexcept { return 0.9f * age / maxAge + 0.05f; }
 
     // Clears the filter and sizes the scratch space for blocks of maxBlockSize.
     void prepare (double sampleRate, int maxBlockSize)
@@ -22,6 +26,9 @@ public:
         filter.prepare (sampleRate, cutoffHz);
         bands.assign ((size_t) juce::jmax (1, maxBlockSize) * 2, 0.0f);
     }
+
+    // Clears the filter, keeping its coefficients (real-time safe).
+    void reset() noexcept { filter.reset(); }
 
     // Keeps the filter state: only the coefficients change.
     void setResonance (float resonance) noexcept { filter.setResonance (resonance); }
@@ -47,10 +54,11 @@ private:
 
     void processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numSamples, float driveGain, double wet, double dry, double makeUp) noexcept;
 
-    tarnix::dsp::TptBandpass filter;
+    TptBandpass filter;
     bool portableOnly = false;
 
     // The band of each sample of a chunk (both channels interleaved), so that
     // the filter's recursion runs in a loop without calls to atan.
     std::vector<float> bands = std::vector<float> (2);
 };
+} // namespace tarnix::dsp

@@ -96,6 +96,8 @@ public:
         state = {};
     }
 
+    void reset() noexcept { state = {}; }
+
     Channel loadChannel (int channel) const noexcept
     {
         const auto& s = state[(size_t) channel];
@@ -144,6 +146,8 @@ public:
         state = {};
         update();
     }
+
+    void reset() noexcept { state = {}; }
 
     void setResonance (float newResonance) noexcept
     {

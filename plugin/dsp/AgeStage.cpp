@@ -2,12 +2,14 @@
 
 #include "StereoLanes.h"
 
+namespace tarnix::dsp
+{
 void AgeStage::process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, float age) noexcept
 {
     const auto driveGain = juce::Decibels::decibelsToGain (age);
-    const auto wet = (double) (age / 30.0f);
+    const auto wet = (double) (age / maxAge);
     const auto dry = 1.0 - wet;
-    const auto makeUp = (double) juce::Decibels::decibelsToGain (-6.0f * age / 30.0f + 0.0f);
+    const auto makeUp = (double) juce::Decibels::decibelsToGain (-6.0f * age / maxAge + 0.0f);
 
     const auto chunkSize = (int) (bands.size() / 2);
 
@@ -29,7 +31,7 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
     {
         auto* left = buffer.getWritePointer (0, start);
         auto* right = buffer.getWritePointer (1, start);
-        tarnix::dsp::StereoTptBandpass bandpass (filter);
+        StereoTptBandpass bandpass (filter);
 
         // The filter of sample i and the saturation of sample i - 1 share an
         // iteration, so the arctangents run while the filter's recursion waits:
@@ -37,7 +39,7 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
         for (int i = 0; i <= numSamples; ++i)
         {
             if (i < numSamples)
-                bandpass.processSample (tarnix::dsp::Float4::of (left[i], right[i], 0.0f, 0.0f)).storePair (band + 2 * i);
+                bandpass.processSample (Float4::of (left[i], right[i], 0.0f, 0.0f)).storePair (band + 2 * i);
 
             if (i > 0)
             {
@@ -70,3 +72,4 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
         filter.storeChannel (ch, bandpass);
     }
 }
+} // namespace tarnix::dsp

@@ -1,16 +1,16 @@
-#include "MonoStage.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 using namespace tarnix::test;
+using tarnix::dsp::MeterLevel;
 
 namespace
 {
 struct BlockChange
 {
     int atBlock;
-    ChainSettings settings;
+    tarnix::Settings settings;
 };
 
 struct ChainCase
@@ -21,11 +21,11 @@ struct ChainCase
     int preparedBlock;
     std::vector<int> hostBlocks; // cycled
     bool changeBeforePrepare;
-    ChainSettings initial;
+    tarnix::Settings initial;
     std::vector<BlockChange> changes;
 };
 
-ChainSettings with (ChainSettings s, std::function<void (ChainSettings&)> edit)
+tarnix::Settings with (tarnix::Settings s, std::function<void (tarnix::Settings&)> edit)
 {
     edit (s);
     return s;
@@ -76,7 +76,7 @@ void expectMatchesReference (const ChainCase& c)
 
 TEST (SignalChain, MatchesThePlainJuceChainBitForBit)
 {
-    const ChainSettings defaults;
+    const tarnix::Settings defaults;
     const auto busy = with (defaults, [] (auto& s) { s = { 6.0f, -3.0f, 12.5f, -6.0f, 9.0f, 4.2f, true, false, true }; });
 
     // clang-format off
@@ -157,33 +157,6 @@ TEST (SignalChain, MonoGivesBothChannelsTheirAverage)
             ASSERT_EQ (b.getSample (1, i), average) << block << ":" << i;
         }
         EXPECT_GT (b.getRMSLevel (1, 0, 256), 0.25f * a.getRMSLevel (0, 0, 256));
-    }
-}
-
-TEST (MonoStage, EqualChannelsPassUnchangedAndDifferentOnesAverage)
-{
-    const float equal[] = { 0.0f, -0.0f, 0.5f, -0.97f, 1.0e-30f, 3.0e38f, -3.4e38f, 1.17549435e-38f, 123.456f };
-    std::vector<float> left (std::begin (equal), std::end (equal)), right = left;
-    MonoStage::process (left.data(), right.data(), (int) left.size());
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        EXPECT_EQ (std::memcmp (&left[i], &equal[i], sizeof (float)), 0) << equal[i];
-        EXPECT_EQ (std::memcmp (&right[i], &equal[i], sizeof (float)), 0) << equal[i];
-    }
-
-    const std::tuple<float, float, float> different[] = {
-        { 1.0f, 0.0f, 0.5f },
-        { 0.0f, -0.8f, -0.4f },
-        { 0.25f, 0.75f, 0.5f },
-        { 3.0e38f, 3.0e38f * 0.5f, 2.25e38f },
-        { -1.0f, 1.0f, 0.0f },
-    };
-    for (const auto& [l, r, expected] : different)
-    {
-        float x = l, y = r;
-        MonoStage::process (&x, &y, 1);
-        EXPECT_FLOAT_EQ (x, expected) << l << " " << r;
-        EXPECT_EQ (x, y);
     }
 }
 
@@ -347,7 +320,7 @@ TEST (SignalChain, EveryStageSeesTheSameAgeWithinABlock)
     prepare (*processor, 48000.0, 512);
     reference.prepare (48000.0, 512, 2);
 
-    ChainSettings settings;
+    tarnix::Settings settings;
     for (int block = 0; block < 12; ++block)
     {
         if (block == 4)

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+namespace tarnix::dsp
+{
 // The output peak that the editor's meter shows: a linearly smoothed value with
 // an instant rise and a 0.5 s linear fall.
 //
@@ -151,3 +153,4 @@ private:
     std::atomic<uint64_t> sequence { 0 };
     std::array<std::atomic<uint64_t>, numWords> published {};
 };
+} // namespace tarnix::dsp

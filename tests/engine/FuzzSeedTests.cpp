@@ -4,7 +4,7 @@
 
 using namespace tarnix::test;
 
-// The state fuzzer starts from states the plug-in itself writes (tests/fuzz/seeds).
+// The state fuzzer starts from states the plug-in itself writes (tests/fixtures/states/seeds).
 // This test keeps them current: a change to what a save contains fails it, and
 // TARNIX_WRITE_FUZZ_SEEDS=1 rewrites them.
 namespace

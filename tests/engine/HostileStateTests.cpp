@@ -15,13 +15,6 @@ using namespace tarnix::test;
 
 namespace
 {
-juce::MemoryBlock save (KestrotarnixAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 std::vector<float> parameterValues (KestrotarnixAudioProcessor& processor)
 {
     std::vector<float> values;

@@ -7,13 +7,6 @@ using namespace tarnix::test;
 
 namespace
 {
-juce::MemoryBlock save (KestrotarnixAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 void load (KestrotarnixAudioProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), (int) block.getSize());

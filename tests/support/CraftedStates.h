@@ -21,7 +21,7 @@ juce::MemoryBlock makeStateNestedTo (int levels);
 juce::MemoryBlock makeStateWithElements (int totalElements);
 
 // Damaged and hostile states that must be refused: each hung, crashed or
-// silenced the plug-in once. Also kept as files in tests/fuzz/crafted/.
+// silenced the plug-in once. Also kept as files in tests/fixtures/states/crafted/.
 struct CraftedState
 {
     const char* fileName;

@@ -29,6 +29,14 @@ inline void applySettings (KestrotarnixAudioProcessor& processor, const tarnix::
             setParameter (processor, row.id, s.get (row.param));
 }
 
+// The state the processor saves, as a host gets it.
+inline juce::MemoryBlock save (KestrotarnixAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
 inline std::unique_ptr<KestrotarnixAudioProcessor> makeProcessor (int numChannels)
 {
     auto processor = std::make_unique<KestrotarnixAudioProcessor>();

@@ -22,6 +22,9 @@ packages=(
   fonts-liberation
   # checking rendered audio
   sox
+  # the Debian package and the portable archive: runtime dependencies (dpkg-shlibdeps
+  # through CPack, which needs file), package checks, desktop entry checks, manual pages
+  dpkg-dev file lintian desktop-file-utils man-db groff-base gzip
 )
 for option in "$@"; do
   case "$option" in

@@ -19,6 +19,7 @@ TEST_P (HostedPlugin, PublishesNameParametersAndDefaults)
     auto plugin = host().load (GetParam());
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Tarnix");
+    EXPECT_EQ (plugin->getPluginDescription().version, TARNIX_VERSION) << "the project's version";
 
     struct Default
     {

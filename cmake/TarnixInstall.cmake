@@ -83,6 +83,17 @@ install(DIRECTORY ${TARNIX_PACKAGING_OUT}/icons/ DESTINATION ${CMAKE_INSTALL_DAT
 install(FILES ${TARNIX_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TARNIX_PACKAGING_DIR}/copyright ${TARNIX_PACKAGING_OUT}/changelog.gz DESTINATION ${TARNIX_DOC_DIR})
 
+# Bundles and the renamed app are copied, not installed as targets, so nothing
+# strips them: when the install strips (CPack does), strip every program and plug-in.
+install(CODE "set(TARNIX_STRIP \"${CMAKE_STRIP}\")")
+install(SCRIPT ${TARNIX_PACKAGING_DIR}/Strip.cmake)
+
+# Symbols resolved at load time, as Debian links its packages (a link option only:
+# no object changes).
+foreach(target Tarnix_VST3 Tarnix_LV2 Tarnix_Standalone tarnix-render)
+    target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now)
+endforeach()
+
 # Which formats this build packages, for the package test's file list.
 set(TARNIX_PACKAGED_FORMATS VST3 LV2 Standalone)
 if(TARGET Tarnix_CLAP)
@@ -111,12 +122,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "vintage tape and vinyl effect (VST3, LV2 
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://kestro.audio")
 set(CPACK_PACKAGE_CONTACT "Kestro <support@kestro.audio>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Stripped as Debian strips: install(TARGETS) strips its own, packaging/Strip.cmake the rest.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 # The archive: tarnix-VERSION-linux-ARCH/ with usr/ and the scripts that install it
 # into the user's home (added by packaging/ArchiveScripts.cmake).
-set(CPACK_ARCHIVE_FILE_NAME tarnix-${PROJECT_VERSION}-linux-${TARNIX_ARCH})
+set(CPACK_PACKAGE_FILE_NAME tarnix-${PROJECT_VERSION}-linux-${TARNIX_ARCH})
 set(CPACK_PRE_BUILD_SCRIPTS ${TARNIX_PACKAGING_DIR}/ArchiveScripts.cmake)
 set(TARNIX_ARCHIVE_SCRIPTS_DIR ${TARNIX_PACKAGING_OUT}/archive)
 configure_file(${TARNIX_PACKAGING_DIR}/install.sh.in ${TARNIX_ARCHIVE_SCRIPTS_DIR}/install.sh @ONLY)
@@ -129,8 +141,8 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TARNIX_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-file(READ ${TARNIX_PACKAGING_DIR}/description.txt TARNIX_DESCRIPTION)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${TARNIX_DESCRIPTION}")
+# The summary is the package's one-line synopsis, this file its long description.
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${TARNIX_PACKAGING_DIR}/description.txt)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -134,7 +134,7 @@ hosts_load_unpacked_plugins() {
     TARNIX_VST3_BUNDLE="$unpacked/usr/lib/vst3/Tarnix.vst3" \
     TARNIX_LV2_BUNDLE="$unpacked/usr/lib/lv2/Tarnix.lv2" \
     TARNIX_VST3_PRESETS_DIR="$unpacked/usr/share/vst3/presets/Kestro/Tarnix" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$build/tests/host/tarnix_host_tests" --gtest_brief=1 >"$scratch/host.log" 2>&1 ||
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$build/tests/host/tarnix_host_tests_artefacts/Release/tarnix_host_tests" --gtest_brief=1 >"$scratch/host.log" 2>&1 ||
     { cat "$scratch/host.log"; return 1; }
   tail -n 1 "$scratch/host.log" | sed 's/^/      /'
 }
@@ -143,8 +143,8 @@ lap "unpacked package"
 
 # --- The portable archive
 
+tar -tzf "$tgz" | sort >"$scratch/tgz-entries"
 tar -tzvf "$tgz" >"$scratch/tgz-long"
-awk '{ print $6 }' "$scratch/tgz-long" | sort >"$scratch/tgz-entries"
 archive_matches_package() {
   local ok=0
   grep -v "^$archive_name/" "$scratch/tgz-entries" && { echo "      ^ outside $archive_name/"; ok=1; }

@@ -56,16 +56,18 @@ add_custom_target(tarnix_package_files ALL DEPENDS ${TARNIX_ICON_OUTPUTS} ${TARN
 
 # --- What goes where
 
-# Plug-in bundles go whole, in the folders every Linux host scans.
+# Plug-in bundles go whole, in the folders every Linux host scans: lib/, never
+# the multiarch folder GNUInstallDirs picks for a /usr prefix on Debian.
+set(TARNIX_PLUGIN_DIR lib)
 install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Tarnix_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/vst3 USE_SOURCE_PERMISSIONS)
+        DESTINATION ${TARNIX_PLUGIN_DIR}/vst3 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Tarnix_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/lv2 USE_SOURCE_PERMISSIONS)
+        DESTINATION ${TARNIX_PLUGIN_DIR}/lv2 USE_SOURCE_PERMISSIONS)
 # CLAP: installs as /usr/lib/clap/Tarnix.clap as soon as the build defines Tarnix_CLAP
 # (defined before this file is included); packaging/install.sh and the package test follow.
 if(TARGET Tarnix_CLAP)
-    install(FILES "$<GENEX_EVAL:$<TARGET_PROPERTY:Tarnix_CLAP,JUCE_PLUGIN_ARTEFACT_FILE>>"
-            DESTINATION ${CMAKE_INSTALL_LIBDIR}/clap RENAME Tarnix.clap
+    install(FILES "$<TARGET_FILE:Tarnix_CLAP>"
+            DESTINATION ${TARNIX_PLUGIN_DIR}/clap RENAME Tarnix.clap
             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
 

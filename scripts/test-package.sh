@@ -91,10 +91,9 @@ echo "      Depends: $depends"
 has_computed_depends() { [[ "$depends" == *libc6* && "$depends" == *libasound2* && "$depends" == *libfreetype6* ]]; }
 check "runtime dependencies computed from the binaries" has_computed_depends
 
-lintian --allow-root --fail-on error --display-info "$deb" >"$scratch/lintian" 2>&1 && lintian_ok=1 || lintian_ok=0
-sed 's/^/      /' "$scratch/lintian"
-check "lintian reports no error" test "$lintian_ok" = 1
-lap "package fields and lintian"
+# lintian takes longest: it runs on the second core while the rest goes on.
+(lintian --allow-root --fail-on error --display-info "$deb" >"$scratch/lintian" 2>&1 && touch "$scratch/lintian-ok") &
+lintian_pid=$!
 
 unpacked="$scratch/root"
 dpkg-deb -x "$deb" "$unpacked"
@@ -241,6 +240,11 @@ installed="$(snapshot "$h")"
 refuses_newer() { ! in_home "$unpacked_archive/install.sh" && grep -q "99.1.0" "$scratch/script.log" && [ "$(snapshot "$h")" = "$installed" ]; }
 check "install.sh refuses to replace a newer LV2 bundle put there by hand" refuses_newer
 lap "archive and install.sh/uninstall.sh"
+
+wait "$lintian_pid" || true
+sed 's/^/      /' "$scratch/lintian"
+check "lintian reports no error" test -f "$scratch/lintian-ok"
+lap "lintian (the rest of it)"
 
 echo "test-package: $passed checks passed, $failed failed, in $((SECONDS - started)) s"
 echo "  $(basename "$deb"): $(stat -c %s "$deb") bytes; $(basename "$tgz"): $(stat -c %s "$tgz") bytes"

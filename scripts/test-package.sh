@@ -13,6 +13,7 @@ started=$SECONDS
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 deb="$build/packages/tarnix_${version}_$(dpkg --print-architecture).deb"
 archive_name="tarnix-${version}-linux-$(uname -m)"
+vst3_arch="$(uname -m)-linux" # the VST3 bundle's folder for this processor
 tgz="$build/packages/$archive_name.tar.gz"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -171,7 +172,7 @@ in_home() { HOME="$h" XDG_DATA_HOME="" PATH="/usr/bin:/bin" "$@" >"$scratch/scri
 installed_everything() {
   local ok=0 path
   local expected=(
-    .vst3/Tarnix.vst3/Contents/x86_64-linux/Tarnix.so .lv2/Tarnix.lv2/libTarnix.so .lv2/Tarnix.lv2/manifest.ttl
+    .vst3/Tarnix.vst3/Contents/$vst3_arch/Tarnix.so .lv2/Tarnix.lv2/libTarnix.so .lv2/Tarnix.lv2/manifest.ttl
     .lv2/Tarnix.lv2/presets.ttl .local/bin/tarnix .local/bin/tarnix-render
     .local/share/applications/tarnix.desktop .local/share/icons/hicolor/16x16/apps/tarnix.png
     .local/share/icons/hicolor/512x512/apps/tarnix.png .local/share/man/man1/tarnix-render.1.gz
@@ -180,7 +181,7 @@ installed_everything() {
   for path in "${expected[@]}"; do
     [ -f "$h/$path" ] || { echo "      missing ~/$path"; ok=1; }
   done
-  cmp -s "$h/.vst3/Tarnix.vst3/Contents/x86_64-linux/Tarnix.so" "$unpacked_archive/usr/lib/vst3/Tarnix.vst3/Contents/x86_64-linux/Tarnix.so" || ok=1
+  cmp -s "$h/.vst3/Tarnix.vst3/Contents/$vst3_arch/Tarnix.so" "$unpacked_archive/usr/lib/vst3/Tarnix.vst3/Contents/$vst3_arch/Tarnix.so" || ok=1
   [ -x "$h/.local/bin/tarnix" ] && [ -x "$h/.local/bin/tarnix-render" ] || ok=1
   local presets
   presets="$(find "$unpacked_archive/usr/share/vst3/presets" -name '*.vstpreset' -printf '%f\n' | sort)"
@@ -199,10 +200,10 @@ installed_everything() {
 # Each home: a fresh one (empty again after uninstall), and one that already
 # holds the user's own plug-ins, presets, commands and menu entries.
 populate_lived_in() {
-  mkdir -p "$h/.vst3/Other.vst3/Contents/x86_64-linux" "$h/.vst3/presets/Kestro/Tarnix" "$h/.lv2/other.lv2" \
+  mkdir -p "$h/.vst3/Other.vst3/Contents/$vst3_arch" "$h/.vst3/presets/Kestro/Tarnix" "$h/.lv2/other.lv2" \
     "$h/.local/bin" "$h/.local/share/applications" "$h/.local/share/icons/hicolor/48x48/apps" \
     "$h/.local/share/man/man1" "$h/.config"
-  echo so >"$h/.vst3/Other.vst3/Contents/x86_64-linux/Other.so"
+  echo so >"$h/.vst3/Other.vst3/Contents/$vst3_arch/Other.so"
   echo mine >"$h/.vst3/presets/Kestro/Tarnix/My Sound.vstpreset"
   echo ttl >"$h/.lv2/other.lv2/manifest.ttl"
   printf '#!/bin/sh\n' >"$h/.local/bin/mytool" && chmod 755 "$h/.local/bin/mytool"

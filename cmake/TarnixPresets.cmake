@@ -1,4 +1,4 @@
-# The factory presets: the table in plugin/FactoryPresets.cpp turned into the
+# The factory presets: the table in plugin/catalogue/FactoryPresets.cpp turned into the
 # files hosts browse, as part of building the plug-ins.
 
 set(TARNIX_VST3_PRESETS_DIR ${CMAKE_BINARY_DIR}/presets/VST3)

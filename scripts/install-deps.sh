@@ -22,6 +22,9 @@ packages=(
   fonts-liberation
   # checking rendered audio
   sox
+  # the Debian package and the portable archive: runtime dependencies (dpkg-shlibdeps
+  # through CPack, which needs file), package checks, desktop entry checks, manual pages
+  dpkg-dev file lintian desktop-file-utils man-db groff-base gzip
 )
 for option in "$@"; do
   case "$option" in
@@ -39,6 +42,8 @@ arm64_packages=(
   zlib1g-dev:arm64 libflac-dev:arm64 libvorbis-dev:arm64 libogg-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64
   libfreetype-dev:arm64 libasound2-dev:arm64 libx11-dev:arm64 libxext-dev:arm64 libxinerama-dev:arm64
   libxrandr-dev:arm64 libxcursor-dev:arm64 libxcomposite-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+  # dpkg-shlibdeps names the arm64 package's C++ runtime from this one (scripts/package.sh --arm64)
+  libstdc++6:arm64
 )
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
   packages+=("${arm64_packages[@]}")

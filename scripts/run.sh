@@ -18,7 +18,9 @@ mkdir -p "$vst3_dir" "$lv2_dir" "$bin_dir"
 rm -rf "$vst3_dir/Tarnix.vst3" "$lv2_dir/Tarnix.lv2"
 cp -R "$artefacts/VST3/Tarnix.vst3" "$vst3_dir/"
 cp -R "$artefacts/LV2/Tarnix.lv2" "$lv2_dir/"
-install -m 755 "$artefacts/Standalone/Tarnix" "$bin_dir/Tarnix"
+# The app's command is lower case, as in the packages; an earlier run.sh named it Tarnix.
+rm -f "$bin_dir/Tarnix"
+install -m 755 "$artefacts/Standalone/Tarnix" "$bin_dir/tarnix"
 install -m 755 "$build/tools/render/tarnix-render" "$bin_dir/tarnix-render"
 
 # The factory presets go where VST3 hosts look for user presets on Linux. The
@@ -34,7 +36,7 @@ echo "  VST3        $vst3_dir/Tarnix.vst3"
 echo "  LV2         $lv2_dir/Tarnix.lv2"
 echo "  Presets     $preset_count factory presets: $vst3_presets (VST3),"
 echo "              and inside the LV2 bundle (listed in its manifest.ttl)"
-echo "  Standalone  $bin_dir/Tarnix"
+echo "  Standalone  $bin_dir/tarnix"
 echo "  Renderer    $bin_dir/tarnix-render"
 
 # The main job: the built-in demo through the plug-in's own processor.
@@ -47,6 +49,6 @@ echo "Render your own files with: tarnix-render IN OUT [--set NAME=VALUE ...]  (
 
 # With a display, open the standalone app as well (TARNIX_NO_STANDALONE=1 skips it).
 if [ -n "${DISPLAY:-}" ] && [ -z "${TARNIX_NO_STANDALONE:-}" ]; then
-  nohup "$bin_dir/Tarnix" >/dev/null 2>&1 &
+  nohup "$bin_dir/tarnix" >/dev/null 2>&1 &
   echo "Started the standalone app (pid $!)."
 fi

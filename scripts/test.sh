@@ -11,6 +11,9 @@ build="${1:-$root/build}"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir "$build" --output-on-failure --parallel "${TARNIX_JOBS:-2}" --timeout 600
 
+# The Debian package and the portable archive, checked as a user meets them.
+"$root/scripts/test-package.sh" "$build"
+
 # The engine tests again for arm64 under qemu, where the cross tools are installed.
 if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
   "$root/scripts/test-arm64.sh" "${build%/}-arm64"

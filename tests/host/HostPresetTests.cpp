@@ -84,7 +84,7 @@ juce::Result applyVst3PresetFile (juce::AudioPluginInstance& plugin, const juce:
 
 juce::File vst3PresetFile (const FactoryPreset& preset)
 {
-    return juce::File (TARNIX_VST3_PRESETS_DIR).getChildFile (juce::String (preset.name) + ".vstpreset");
+    return vst3PresetsDir().getChildFile (juce::String (preset.name) + ".vstpreset");
 }
 
 int findProgram (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -104,7 +104,7 @@ void prepare (juce::AudioPluginInstance& plugin)
 
 TEST (HostedPresets, EveryVst3PresetFileSetsEveryParameter)
 {
-    const auto files = juce::File (TARNIX_VST3_PRESETS_DIR).findChildFiles (juce::File::findFiles, false, "*.vstpreset");
+    const auto files = vst3PresetsDir().findChildFiles (juce::File::findFiles, false, "*.vstpreset");
     EXPECT_EQ (files.size(), (int) factoryPresets().size()) << "one file per preset, and no other";
 
     auto plugin = host().load ("VST3");
@@ -187,7 +187,7 @@ TEST (HostedPresets, Lv2HostListsEveryPresetBesideTheDefaultProgramAndAppliesIt)
 
 TEST (HostedPresets, Lv2PresetWhoseStateIsMissingOrCutShortChangesNothing)
 {
-    const auto bundle = juce::File (TARNIX_LV2_BUNDLE);
+    const auto bundle = lv2Bundle();
     const auto presets = bundle.getChildFile ("presets.ttl").loadFileAsString();
     ASSERT_TRUE (presets.contains (":StateString>"));
 

@@ -6,6 +6,18 @@
 
 namespace tarnix::test
 {
+// The plug-ins under test: the bundles this build made, unless the environment
+// names others (the package test points these at an unpacked package).
+inline juce::File pathFromEnvironment (const char* variable, const char* builtPath)
+{
+    const auto named = juce::SystemStats::getEnvironmentVariable (variable, {});
+    return juce::File (named.isNotEmpty() ? named : juce::String (builtPath));
+}
+
+inline juce::File vst3Bundle() { return pathFromEnvironment ("TARNIX_VST3_BUNDLE", TARNIX_VST3_BUNDLE); }
+inline juce::File lv2Bundle() { return pathFromEnvironment ("TARNIX_LV2_BUNDLE", TARNIX_LV2_BUNDLE); }
+inline juce::File vst3PresetsDir() { return pathFromEnvironment ("TARNIX_VST3_PRESETS_DIR", TARNIX_VST3_PRESETS_DIR); }
+
 // Both formats, loaded as a DAW loads them. The format objects outlive the
 // instances they create.
 struct Host
@@ -13,7 +25,7 @@ struct Host
     juce::VST3PluginFormat vst3;
     juce::LV2PluginFormat lv2;
 
-    explicit Host (const juce::File& lv2Folder = juce::File (TARNIX_LV2_BUNDLE).getParentDirectory())
+    explicit Host (const juce::File& lv2Folder = lv2Bundle().getParentDirectory())
     {
         lv2.searchPathsForPlugins (juce::FileSearchPath (lv2Folder.getFullPathName()), true, false);
     }
@@ -21,7 +33,7 @@ struct Host
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& formatName, double sampleRate = 44100.0, int blockSize = 512)
     {
         juce::AudioPluginFormat& format = formatName == "VST3" ? static_cast<juce::AudioPluginFormat&> (vst3) : lv2;
-        const juce::String identifier = formatName == "VST3" ? juce::String (TARNIX_VST3_BUNDLE) : juce::String (TARNIX_LV2_URI);
+        const juce::String identifier = formatName == "VST3" ? vst3Bundle().getFullPathName() : juce::String (TARNIX_LV2_URI);
 
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile (found, identifier);

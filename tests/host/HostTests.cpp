@@ -19,6 +19,11 @@ TEST_P (HostedPlugin, PublishesNameParametersAndDefaults)
     auto plugin = host().load (GetParam());
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Tarnix");
+    // The project's version: VST3 hosts ask the plug-in, LV2 hosts read the bundle's description.
+    if (juce::String (GetParam()) == "VST3")
+        EXPECT_EQ (plugin->getPluginDescription().version, TARNIX_VERSION);
+    else
+        EXPECT_TRUE (lv2Bundle().getChildFile ("dsp.ttl").loadFileAsString().contains ("doap:revision \"" TARNIX_VERSION "\""));
 
     struct Default
     {

@@ -41,8 +41,8 @@ public:
             if (stream->hasFailed())
                 return juce::Result::fail (stream->getFailure());
 
-            return juce::Result::fail (stream->getTotalLength() < 42 && startsAsFlac() ? "it holds no audio: it is cut short inside its header"
-                                                                                         : "not readable as FLAC: damaged, or not really FLAC");
+            return juce::Result::fail (startsAsFlac() ? "it holds no audio: it is cut short or damaged inside its header"
+                                                      : "not readable as FLAC: damaged, or not really FLAC");
         }
 
         if (numChannels == 0 || bitsInStream < 4 || bitsInStream > 32)

@@ -7,6 +7,8 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <array>
+
 namespace tarnix::render
 {
 namespace
@@ -24,6 +26,16 @@ public:
 
     juce::Result open()
     {
+        // Ogg has no length in its headers: the pages present are the claim,
+        // unless the last one is missing. The walk comes first: vorbisfile
+        // expects the stream where it left it.
+        juce::int64 lastGoodGranule = 0;
+        const auto walk = walkPages (lastGoodGranule);
+        stream->setPosition (0);
+
+        if (stream->hasFailed())
+            return juce::Result::fail (stream->getFailure());
+
         const ov_callbacks callbacks { readCallback, seekCallback, nullptr, tellCallback };
 
         if (ov_open_callbacks (this, &file, nullptr, 0, callbacks) != 0)
@@ -44,11 +56,13 @@ public:
 
         numChannels = (juce::uint32) info->channels;
         sampleRate = (double) info->rate;
+
+        if (walk == PageWalk::damaged)
+            return juce::Result::fail ("damaged after " + seconds (lastGoodGranule) + ": an Ogg page there fails its check, or is no page at all");
+
         lossy = true;
         framesPresent = total;
-        // Ogg has no length in its headers: the pages present are the claim,
-        // unless the last one is missing.
-        endsEarly = ! endsOnItsLastPage();
+        endsEarly = walk == PageWalk::cutShort;
         framesClaimed = endsEarly ? -1 : total;
         return juce::Result::ok();
     }
@@ -104,45 +118,95 @@ private:
         return stream->read (marker, 4) == 4 && std::memcmp (marker, "OggS", 4) == 0;
     }
 
-    // A complete stream ends with a whole page that is marked as its last.
-    bool endsOnItsLastPage()
+    enum class PageWalk
+    {
+        complete,
+        cutShort,
+        damaged
+    };
+
+    // Every page from the first to the last, each whole and passing its
+    // check, the last one marked as the stream's end: anything else is a cut
+    // (a page running past the file's end, or no last page) or damage (a page
+    // that fails its check, or bytes that are no page, with more after).
+    PageWalk walkPages (juce::int64& lastGoodGranule)
     {
         const auto length = stream->getTotalLength();
-        constexpr juce::int64 largestPage = 27 + 255 + 255 * 255;
-        const auto tailStart = juce::jmax<juce::int64> (0, length - largestPage);
-        juce::MemoryBlock tail ((size_t) (length - tailStart));
-        const auto savedPosition = stream->getPosition();
+        juce::HeapBlock<juce::uint8> page (27 + 255 + 255 * 255);
+        juce::int64 at = 0;
+        auto ended = false;
+        lastGoodGranule = 0;
 
-        stream->setPosition (tailStart);
-        const auto got = stream->read (tail.getData(), (int) tail.getSize());
-        stream->setPosition (savedPosition);
-
-        if (got != (int) tail.getSize())
-            return false;
-
-        const auto* bytes = static_cast<const juce::uint8*> (tail.getData());
-        const auto size = (juce::int64) tail.getSize();
-
-        for (auto at = size - 27; at >= 0; --at)
+        while (at < length)
         {
-            if (std::memcmp (bytes + at, "OggS", 4) != 0)
-                continue;
+            stream->setPosition (at);
 
-            const auto segments = (juce::int64) bytes[at + 26];
+            if (length - at < 27 || stream->read (page, 27) != 27)
+                return PageWalk::cutShort;
 
-            if (at + 27 + segments > size)
-                continue;
+            if (std::memcmp (page, "OggS", 4) != 0 || page[4] != 0)
+                return PageWalk::damaged;
 
-            juce::int64 pageSize = 27 + segments;
+            const int segments = page[26];
 
-            for (juce::int64 i = 0; i < segments; ++i)
-                pageSize += bytes[at + 27 + i];
+            if (at + 27 + segments > length || stream->read (page + 27, segments) != segments)
+                return PageWalk::cutShort;
 
-            if (at + pageSize == size)
-                return (bytes[at + 5] & 0x04) != 0;
+            int bodySize = 0;
+
+            for (int i = 0; i < segments; ++i)
+                bodySize += page[27 + i];
+
+            const auto pageSize = 27 + segments + bodySize;
+
+            if (at + pageSize > length || stream->read (page + 27 + segments, bodySize) != bodySize)
+                return PageWalk::cutShort;
+
+            const auto stored = juce::ByteOrder::littleEndianInt (page + 22);
+            std::memset (page + 22, 0, 4);
+
+            if (pageChecksum (page, pageSize) != stored)
+                return PageWalk::damaged;
+
+            juce::int64 granule = 0;
+
+            for (int i = 7; i >= 0; --i)
+                granule = (granule << 8) | page[6 + i];
+
+            if (granule > 0)
+                lastGoodGranule = granule;
+
+            ended = (page[5] & 0x04) != 0;
+            at += pageSize;
         }
 
-        return false;
+        return ended ? PageWalk::complete : PageWalk::cutShort;
+    }
+
+    static juce::uint32 pageChecksum (const juce::uint8* data, int size)
+    {
+        static const auto table = [] {
+            std::array<juce::uint32, 256> t {};
+
+            for (juce::uint32 i = 0; i < 256; ++i)
+            {
+                auto r = i << 24;
+
+                for (int bit = 0; bit < 8; ++bit)
+                    r = (r & 0x80000000u) != 0 ? (r << 1) ^ 0x04c11db7u : r << 1;
+
+                t[i] = r;
+            }
+
+            return t;
+        }();
+
+        juce::uint32 crc = 0;
+
+        for (int i = 0; i < size; ++i)
+            crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xff];
+
+        return crc;
     }
 
     static size_t readCallback (void* destination, size_t size, size_t count, void* self)

@@ -238,7 +238,7 @@ TEST (RenderParameters, TheListingShowsEveryParameterWithUnitsDefaultsAndPurpose
         { "dustVolumeID", "Dust Volume", "-30 to 30 dB", "0.00 dB", "vinyl dust (crackle) level" },
         { "vinylLFOID", "Movement", "0 to 10", "0.00", "random movement of the hiss" },
         { "sourceModeID", "Track", "on/off", "On", "on: noise over the input; off: noise only" },
-        { "modeID", "Mono", "on/off", "Off", "on: both channels carry the second one" },
+        { "modeID", "Mono", "on/off", "Off", "on: both channels carry the average of the two" },
         { "safeClipID", "Clip", "on/off", "On", "clip peaks at 0.97 (-0.26 dBFS)" },
     };
 

@@ -421,6 +421,22 @@ TEST (AtomicFile, TheTargetChangesOnlyOnCommit)
     EXPECT_EQ (dir.snapshot().size(), 1u);
 }
 
+TEST (AtomicFile, TheTemporaryNameFitsWhereverTheTargetsNameFits)
+{
+    // 250 bytes of two-byte characters, then ".wav": cut whole characters only.
+    for (const auto& target : { juce::String::repeatedString ("x", 251) + ".wav",
+                                juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 123) + ".wav", juce::String ("a.wav") })
+    {
+        const auto name = render::temporaryNameFor (target, 0xdeadbeef);
+        EXPECT_LE (name.getNumBytesAsUTF8(), 255u) << name;
+        EXPECT_TRUE (name.startsWith (".")) << name;
+        EXPECT_TRUE (name.endsWith (".deadbeef.tmp")) << name;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), 1000)) << name;
+    }
+
+    EXPECT_EQ (render::temporaryNameFor ("a.wav", 1), ".a.wav.00000001.tmp");
+}
+
 TEST (DemoSignal, IsAFewSecondsOfStereoMusicTheSameEveryTime)
 {
     const auto demo = render::synthesiseDemo();

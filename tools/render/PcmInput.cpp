@@ -231,7 +231,7 @@ juce::Result parseWav (InputFile& stream, Layout& layout)
     {
         if (position + 8 > fileEnd)
         {
-            cutShort = position < fileEnd;
+            cutShort = position != fileEnd; // a chunk runs past the end, or a chunk header is cut
             break;
         }
 
@@ -395,7 +395,7 @@ juce::Result parseAiff (InputFile& stream, Layout& layout)
     {
         if (position + 8 > fileEnd)
         {
-            cutShort = position < fileEnd;
+            cutShort = position != fileEnd; // a chunk runs past the end, or a chunk header is cut
             break;
         }
 

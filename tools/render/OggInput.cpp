@@ -168,13 +168,14 @@ private:
             if (pageChecksum (page, pageSize) != stored)
                 return PageWalk::damaged;
 
-            juce::int64 granule = 0;
+            juce::uint64 granule = 0;
 
             for (int i = 7; i >= 0; --i)
                 granule = (granule << 8) | page[6 + i];
 
-            if (granule > 0)
-                lastGoodGranule = granule;
+            // -1 marks a page on which no packet ends.
+            if (granule > 0 && granule < (juce::uint64) std::numeric_limits<juce::int64>::max())
+                lastGoodGranule = (juce::int64) granule;
 
             ended = (page[5] & 0x04) != 0;
             at += pageSize;

@@ -179,7 +179,7 @@ struct StopCase
     juce::StringArray args; // after the inputs, which each case names itself
     bool batch;
     bool closedStdout;
-    std::vector<int> signals; // sent once the render is under way; several at once while stopped
+    std::vector<int> signals;   // sent once the render is under way; several at once while stopped
     std::vector<int> exitCodes; // any of these
     juce::String message;       // the whole stderr line, with {out} and {dir} for the case's paths
 };

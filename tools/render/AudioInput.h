@@ -22,7 +22,7 @@ public:
 
     juce::uint32 numChannels = 0; // as the file states it
     double sampleRate = 0.0;
-    int bits = 0;                 // the depth the source holds, for the output's default
+    int bits = 0; // the depth the source holds, for the output's default
     bool lossy = false;
     juce::int64 framesPresent = 0;  // what really is in the file
     juce::int64 framesClaimed = -1; // what its header says; -1: it gives no length

@@ -220,7 +220,8 @@ private:
     static int seekCallback (void* self, ogg_int64_t offset, int whence)
     {
         auto& stream = *static_cast<OggInput*> (self)->stream;
-        const auto base = whence == SEEK_CUR ? stream.getPosition() : whence == SEEK_END ? stream.getTotalLength() : 0;
+        const auto base = whence == SEEK_CUR ? stream.getPosition() : whence == SEEK_END ? stream.getTotalLength()
+                                                                                         : 0;
         return stream.setPosition (base + offset) ? 0 : -1;
     }
 

@@ -354,8 +354,13 @@ juce::Result readAiffCompression (const char (&type)[4], int sampleSize, Layout&
         return other (Coding::unsignedInt, 1, 8);
 
     const std::pair<const char*, const char*> known[] = {
-        { "ima4", "IMA 4:1 ADPCM" }, { "MAC3", "MACE 3:1" }, { "MAC6", "MACE 6:1" }, { "GSM ", "GSM 6.10" }, { "Qclp", "QUALCOMM PureVoice" },
-        { "sdx2", "Square-root-delta" }, { "alac", "Apple Lossless" },
+        { "ima4", "IMA 4:1 ADPCM" },
+        { "MAC3", "MACE 3:1" },
+        { "MAC6", "MACE 6:1" },
+        { "GSM ", "GSM 6.10" },
+        { "Qclp", "QUALCOMM PureVoice" },
+        { "sdx2", "Square-root-delta" },
+        { "alac", "Apple Lossless" },
     };
 
     for (const auto& [code, description] : known)

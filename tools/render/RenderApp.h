@@ -10,8 +10,8 @@ namespace tarnix::render
 enum ExitCode
 {
     exitSuccess = 0,
-    exitFailure = 1, // the render could not be done (files, formats)
-    exitUsage = 2,   // a mistake on the command line
+    exitFailure = 1,      // the render could not be done (files, formats)
+    exitUsage = 2,        // a mistake on the command line
     exitInterrupted = 130 // Ctrl-C; other signals give 128 + their number
 };
 
@@ -21,8 +21,8 @@ struct Console
 {
     std::function<void (const juce::String&)> out;
     std::function<void (const juce::String&)> err;
-    bool errIsTerminal = false;                  // allows the progress bar
-    const std::atomic<bool>* cancel = nullptr;   // set by a signal, or when stdout is closed
+    bool errIsTerminal = false;                   // allows the progress bar
+    const std::atomic<bool>* cancel = nullptr;    // set by a signal, or when stdout is closed
     const std::atomic<int>* stopSignal = nullptr; // what set `cancel`: SIGINT, SIGTERM, SIGHUP, SIGPIPE
 };
 

@@ -28,9 +28,16 @@ namespace tarnix::test
 class TempDir
 {
 public:
+    // Made with a name no other test process can take at the same moment
+    // (suites run in parallel; a shared folder would be deleted under one).
     TempDir()
-        : dir (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarnix-render-test", {}, false))
     {
+        const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+        do
+            dir = temp.getChildFile ("tarnix-render-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        while (dir.exists());
+
         dir.createDirectory();
     }
 

@@ -163,7 +163,7 @@ enum class Capture
 class ToolProcess
 {
 public:
-    explicit ToolProcess (const juce::StringArray& args, bool closedStdout = false)
+    explicit ToolProcess (const juce::StringArray& args, bool closedStdout = false, const juce::File& workingDir = {})
     {
         juce::StringArray command { TARNIX_RENDER_PATH };
         command.addArray (args);
@@ -189,6 +189,9 @@ public:
         }
 
         posix_spawn_file_actions_addopen (&actions, 2, logs.path ("stderr").toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        if (workingDir != juce::File())
+            posix_spawn_file_actions_addchdir_np (&actions, workingDir.getFullPathName().toRawUTF8());
         started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy (&actions);
 
@@ -249,9 +252,9 @@ private:
 };
 
 // Runs the built tarnix-render executable and returns one of its streams.
-inline ToolRun runTool (const juce::StringArray& args, Capture capture = Capture::stdErr, int timeoutMs = 60000)
+inline ToolRun runTool (const juce::StringArray& args, Capture capture = Capture::stdErr, int timeoutMs = 60000, const juce::File& workingDir = {})
 {
-    ToolProcess process (args);
+    ToolProcess process (args, false, workingDir);
     ToolRun run;
     run.exitCode = process.wait (timeoutMs);
     run.output = capture == Capture::stdOut ? process.out() : process.err();

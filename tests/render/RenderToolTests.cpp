@@ -300,11 +300,7 @@ TEST (RenderTool, RendersTheBuiltInDemoWithoutInput)
     EXPECT_GT (demo.samples.getMagnitude (0, demo.samples.getNumSamples()), 0.1f);
 
     // With no file names at all it writes tarnix-demo.wav in the current folder.
-    juce::ChildProcess shell;
-    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --quiet", "sh", dir.dir.getFullPathName(), TARNIX_RENDER_PATH }));
-    shell.readAllProcessOutput();
-    shell.waitForProcessToFinish (60000);
-    EXPECT_EQ (shell.getExitCode(), 0u);
+    EXPECT_EQ (runTool ({ "--quiet" }, Capture::stdErr, 60000, dir.dir).exitCode, 0);
     EXPECT_TRUE (dir.file ("tarnix-demo.wav").existsAsFile());
 }
 
@@ -344,11 +340,8 @@ TEST (RenderTool, RendersAnyNameTheFileSystemTakes)
     EXPECT_EQ (readAudio (dir.file (longName)).samples.getNumSamples(), 441);
 
     // Relative names that start with "-", from inside the folder.
-    juce::ChildProcess shell;
-    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --quiet -- -take.wav -out.wav", "sh", dir.dir.getFullPathName(), TARNIX_RENDER_PATH }));
-    shell.readAllProcessOutput();
-    ASSERT_TRUE (shell.waitForProcessToFinish (60000));
-    EXPECT_EQ (shell.getExitCode(), 0u);
+    run = runTool ({ "--quiet", "--", "-take.wav", "-out.wav" }, Capture::stdErr, 60000, dir.dir);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (dir.file ("-out.wav").existsAsFile());
     EXPECT_EQ (countHiddenFiles (dir.dir), 0);
 

@@ -525,8 +525,7 @@ public:
             const auto* raw = static_cast<const juce::uint8*> (scratch.getData());
 
             for (int ch = 0; ch < numDestChannels && ch < (int) layout.numChannels; ++ch)
-                for (int i = 0; i < frames; ++i)
-                    destChannels[ch][done + i] = decode (raw + i * frameBytes + ch * layout.sampleBytes);
+                decodeChannel (raw + ch * layout.sampleBytes, frameBytes, frames, destChannels[ch] + done);
 
             done += frames;
         }
@@ -535,43 +534,75 @@ public:
     }
 
 private:
-    float decode (const juce::uint8* sample) const
+    // One channel of interleaved frames; the coding is chosen once, not per sample.
+    void decodeChannel (const juce::uint8* first, int stride, int frames, float* out) const
     {
-        const auto n = layout.sampleBytes;
-        juce::uint64 value = 0;
-
-        for (int i = 0; i < n; ++i)
-            value |= (juce::uint64) sample[layout.bigEndian ? i : n - 1 - i] << (8 * (n - 1 - i));
-
         switch (layout.coding)
         {
             case Coding::signedInt:
-            {
-                // Left-justified in its bytes: a 12-bit sample reads as a 16-bit one.
-                const auto shift = 64 - 8 * n;
-                const auto sampleValue = (juce::int64) (value << shift) >> shift;
-                return (float) ((double) sampleValue / (double) (1LL << (8 * n - 1)));
-            }
-            case Coding::unsignedInt: return (float) ((double) value - 128.0) / 128.0f;
-            case Coding::floatingPoint:
-            {
-                if (n == 4)
+                switch (layout.sampleBytes)
                 {
-                    const auto bits32 = (juce::uint32) value;
-                    float f;
-                    std::memcpy (&f, &bits32, 4);
-                    return f;
+                    case 1: return decodeIntegers<1> (first, stride, frames, out);
+                    case 2: return layout.bigEndian ? decodeIntegers<2, true> (first, stride, frames, out) : decodeIntegers<2> (first, stride, frames, out);
+                    case 3: return layout.bigEndian ? decodeIntegers<3, true> (first, stride, frames, out) : decodeIntegers<3> (first, stride, frames, out);
+                    default: return layout.bigEndian ? decodeIntegers<4, true> (first, stride, frames, out) : decodeIntegers<4> (first, stride, frames, out);
                 }
 
-                double d;
-                std::memcpy (&d, &value, 8);
-                return (float) d;
-            }
-            case Coding::aLaw:
-            case Coding::muLaw: return lawTable[sample[0]];
-        }
+            case Coding::unsignedInt:
+                for (int i = 0; i < frames; ++i)
+                    out[i] = (float) ((int) first[i * stride] - 128) / 128.0f;
+                return;
 
-        return 0.0f;
+            case Coding::floatingPoint:
+                if (layout.sampleBytes == 4)
+                    return layout.bigEndian ? decodeFloats<juce::uint32, true> (first, stride, frames, out) : decodeFloats<juce::uint32> (first, stride, frames, out);
+
+                return layout.bigEndian ? decodeFloats<juce::uint64, true> (first, stride, frames, out) : decodeFloats<juce::uint64> (first, stride, frames, out);
+
+            case Coding::aLaw:
+            case Coding::muLaw:
+                for (int i = 0; i < frames; ++i)
+                    out[i] = lawTable[first[i * stride]];
+                return;
+        }
+    }
+
+    // Left-justified in its bytes: a 12-bit sample reads as a 16-bit one.
+    template <int bytes, bool bigEndian = false>
+    static void decodeIntegers (const juce::uint8* first, int stride, int frames, float* out)
+    {
+        constexpr auto scale = 1.0 / (double) (1LL << (8 * bytes - 1));
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto* sample = first + i * stride;
+            juce::uint32 value = 0;
+
+            for (int b = 0; b < bytes; ++b)
+                value |= (juce::uint32) sample[bigEndian ? b : bytes - 1 - b] << (8 * (bytes - 1 - b));
+
+            const auto signedValue = (juce::int32) (value << (32 - 8 * bytes)) / (1 << (32 - 8 * bytes));
+            out[i] = (float) ((double) signedValue * scale);
+        }
+    }
+
+    template <typename Bits, bool bigEndian = false>
+    static void decodeFloats (const juce::uint8* first, int stride, int frames, float* out)
+    {
+        using Value = std::conditional_t<sizeof (Bits) == 4, float, double>;
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto* sample = first + i * stride;
+            Bits raw = 0;
+
+            for (size_t b = 0; b < sizeof (Bits); ++b)
+                raw |= (Bits) sample[bigEndian ? b : sizeof (Bits) - 1 - b] << (8 * (sizeof (Bits) - 1 - b));
+
+            Value value;
+            std::memcpy (&value, &raw, sizeof (Value));
+            out[i] = (float) value;
+        }
     }
 
     std::unique_ptr<InputFile> stream;

@@ -31,6 +31,10 @@ public:
 
         FLAC__stream_decoder_set_md5_checking (decoder, false);
 
+        // Only STREAMINFO matters: other blocks (pictures of up to 16 MB) are skipped, not loaded.
+        FLAC__stream_decoder_set_metadata_ignore_all (decoder);
+        FLAC__stream_decoder_set_metadata_respond (decoder, FLAC__METADATA_TYPE_STREAMINFO);
+
         if (FLAC__stream_decoder_init_stream (decoder, readCallback, seekCallback, tellCallback, lengthCallback, eofCallback, writeCallback,
                                               metadataCallback, errorCallback, this)
             != FLAC__STREAM_DECODER_INIT_STATUS_OK)

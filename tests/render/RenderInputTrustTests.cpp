@@ -183,7 +183,7 @@ namespace
 // A UNIX socket bound to a path, for as long as this object lives.
 struct SocketFile
 {
-    explicit SocketFile (const juce::File& path)
+    explicit SocketFile (const juce::File& pathToUse) : path (pathToUse)
     {
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
@@ -192,8 +192,14 @@ struct SocketFile
         EXPECT_EQ (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
     }
 
-    ~SocketFile() { ::close (fd); }
+    // The folder's own clean-up does not see sockets.
+    ~SocketFile()
+    {
+        ::close (fd);
+        ::unlink (path.getFullPathName().toRawUTF8());
+    }
 
+    juce::File path;
     int fd = -1;
 };
 } // namespace

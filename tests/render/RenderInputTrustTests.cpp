@@ -163,7 +163,9 @@ TEST (RenderInputTrust, EveryHeaderThatLiesGivesItsOwnLineAndOnlyTheAudioThatIsT
         const auto present = rendered.getNumSamples();
 
         if (c.frames > 0)
+        {
             EXPECT_EQ (present, c.frames);
+        }
 
         EXPECT_GT (present, 0);
         EXPECT_TRUE (run.output.contains (juce::String (present) + " ")) << "the count of frames rendered: " << run.output;
@@ -256,7 +258,9 @@ TEST (RenderInputTrust, AnInputThatShrinksDuringTheRenderFailsAndLeavesNoFile)
     // Once the render is under way, the file loses all but its first second.
     hooks.progress = [&] (juce::int64, juce::int64) {
         if (! std::exchange (shrunk, true))
-            ASSERT_EQ (::truncate (dir.path ("in.wav").toRawUTF8(), 44 + 44100 * 4), 0);
+        {
+            EXPECT_EQ (::truncate (dir.path ("in.wav").toRawUTF8(), 44 + 44100 * 4), 0);
+        }
     };
 
     const auto failure = render::renderToTemporaryFile (job, processor, formats, rendered, hooks);

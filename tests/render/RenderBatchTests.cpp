@@ -204,7 +204,8 @@ TEST (RenderBatch, EverySignalAndAClosedStdoutStopCleanlyWithOneLine)
         { "stdout closed", { "--jobs", "1" }, true, true, {}, { 141 }, "stopped: the output pipe was closed: 1 of 3 files were written" + notRendered },
         { "SIGTERM, one file", { "--force" }, false, false, { SIGTERM }, { 143 }, "terminated (SIGTERM): \"{out}\" was not written" },
         // Both arrive at once: the second one ends the program at once.
-        { "a second signal", { "--force" }, false, false, { SIGTERM, SIGHUP }, { 143, 129 }, "stopped at once by a second signal: no file was left half-written" },
+        { "a second signal, two jobs", { "--jobs", "2" }, true, false, { SIGTERM, SIGHUP }, { 143, 129 }, "stopped at once by a second signal: 1 of 3 files were written" + notRendered },
+        { "a second signal, one file", { "--force" }, false, false, { SIGINT, SIGHUP }, { 130, 129 }, "stopped at once by a second signal: no file was left half-written" },
     };
 
     int caseNumber = 0;

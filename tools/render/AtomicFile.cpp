@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #if ! JUCE_WINDOWS
  #include <fcntl.h>
@@ -72,6 +73,62 @@ juce::String leadingBytes (const juce::String& text, size_t maxBytes)
     return juce::String::fromUTF8 (utf8, (int) length);
 }
 } // namespace
+
+namespace
+{
+// Two buffers in turn, so the one a handler may be reading is never the one
+// being rewritten.
+char stopLines[2][8192];
+std::atomic<int> stopLineLengths[2];
+std::atomic<int> currentStopLine { -1 };
+std::mutex stopLineLock;
+} // namespace
+
+void setStopAtOnceLine (const juce::String& line)
+{
+    const std::lock_guard<std::mutex> lock (stopLineLock);
+
+    if (line.isEmpty())
+    {
+        currentStopLine.store (-1);
+        return;
+    }
+
+    const auto next = currentStopLine.load() == 0 ? 1 : 0;
+    const auto* utf8 = line.toRawUTF8();
+    auto length = juce::jmin (std::strlen (utf8), sizeof (stopLines[next]) - 5);
+
+    while (length > 0 && (utf8[length] & 0xc0) == 0x80)
+        --length;
+
+    std::memcpy (stopLines[next], utf8, length);
+
+    if (length < std::strlen (utf8))
+    {
+        std::memcpy (stopLines[next] + length, "...", 3);
+        length += 3;
+    }
+
+    stopLines[next][length++] = '\n';
+    stopLineLengths[next].store ((int) length);
+    currentStopLine.store (next);
+}
+
+bool writeStopAtOnceLine (int fileDescriptor) noexcept
+{
+#if JUCE_WINDOWS
+    juce::ignoreUnused (fileDescriptor);
+    return false;
+#else
+    const auto index = currentStopLine.load();
+
+    if (index < 0)
+        return false;
+
+    [[maybe_unused]] const auto written = ::write (fileDescriptor, stopLines[index], (size_t) stopLineLengths[index].load());
+    return true;
+#endif
+}
 
 void removeTemporaryFilesNow() noexcept
 {

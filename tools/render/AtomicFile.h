@@ -45,6 +45,12 @@ private:
 // call from a signal handler, which then ends the program.
 void removeTemporaryFilesNow() noexcept;
 
+// The line a second signal writes to stderr as it ends the program at once,
+// kept up to date by whoever knows what will be left undone; empty: none.
+// writeStopAtOnceLine() is safe to call from a signal handler.
+void setStopAtOnceLine (const juce::String& line);
+bool writeStopAtOnceLine (int fileDescriptor) noexcept;
+
 // A hidden name for a temporary sibling of a file called `targetName`, never
 // longer than the longest name a folder takes: a 250-byte target name fits.
 juce::String temporaryNameFor (const juce::String& targetName, juce::uint32 uniqueNumber);

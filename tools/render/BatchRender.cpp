@@ -1,5 +1,6 @@
 #include "BatchRender.h"
 
+#include "AtomicFile.h"
 #include "InputFile.h"
 #include "ParameterSettings.h"
 #include "RenderText.h"
@@ -41,6 +42,11 @@ public:
         const auto numJobs = (size_t) juce::jlimit (1, (int) juce::jmax<size_t> (1, total), options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus());
         std::vector<std::thread> workers;
 
+        {
+            const std::lock_guard<std::mutex> lock (outcomeLock);
+            updateStopAtOnceLine();
+        }
+
         // Jobs that leave a core idle read and write beside their render.
         overlapFileAccess = (int) numJobs < juce::SystemStats::getNumCpus();
 
@@ -62,8 +68,35 @@ public:
         for (auto& worker : workers)
             worker.join();
 
+        setStopAtOnceLine ({});
         clearProgress();
         return finish();
+    }
+
+    // What a stop would leave undone, for the line a second signal prints.
+    juce::String describeUndone() const
+    {
+        juce::StringArray notWritten;
+
+        for (size_t i = 0; i < plan.jobs.size(); ++i)
+            if (outcomes[i] == notRendered)
+                notWritten.add (quoted (plan.jobs[i].inName));
+
+        auto line = juce::String (written.load()) + " of " + juce::String ((int) plan.jobs.size()) + " files were written";
+
+        if (failed.load() > 0)
+            line << ", " << failed.load() << " failed";
+
+        if (! notWritten.isEmpty())
+            line << "; not rendered: " << notWritten.joinIntoString (", ");
+
+        return line;
+    }
+
+    // Called with outcomeLock held.
+    void updateStopAtOnceLine() const
+    {
+        setStopAtOnceLine ("tarnix-render: error: stopped at once by a second signal: " + describeUndone());
     }
 
 private:
@@ -80,7 +113,11 @@ private:
             if (index >= plan.jobs.size() || cancelled())
                 break;
 
-            outcomes[index] = renderOne (plan.jobs[index], formats);
+            const auto outcome = renderOne (plan.jobs[index], formats);
+
+            const std::lock_guard<std::mutex> lock (outcomeLock);
+            outcomes[index] = outcome;
+            updateStopAtOnceLine();
         }
 
         const std::lock_guard<std::mutex> lock (stateLock);
@@ -193,21 +230,7 @@ private:
 
         if (cancelled())
         {
-            juce::StringArray notWritten;
-
-            for (size_t i = 0; i < plan.jobs.size(); ++i)
-                if (outcomes[i] == notRendered)
-                    notWritten.add (quoted (plan.jobs[i].inName));
-
-            auto line = describeStop (console) + ": " + juce::String (written.load()) + " of " + juce::String (total) + " files were written";
-
-            if (failed.load() > 0)
-                line << ", " << failed.load() << " failed";
-
-            if (! notWritten.isEmpty())
-                line << "; not rendered: " << notWritten.joinIntoString (", ");
-
-            console.err ("tarnix-render: error: " + line + "\n");
+            console.err ("tarnix-render: error: " + describeStop (console) + ": " + describeUndone() + "\n");
             return stopExitCode (console);
         }
 
@@ -246,7 +269,8 @@ private:
     std::mutex consoleLock;
     bool progressShown = false;
 
-    std::vector<Outcome> outcomes; // each written by the one job that renders it
+    std::mutex outcomeLock;
+    std::vector<Outcome> outcomes;
 };
 } // namespace
 

@@ -30,8 +30,13 @@ extern "C" void onStopSignal (int signalNumber)
 
 #if ! JUCE_WINDOWS
     tarnix::render::removeTemporaryFilesNow();
-    static const char message[] = "tarnix-render: error: stopped at once by a second signal: no file was left half-written\n";
-    [[maybe_unused]] const auto written = ::write (STDERR_FILENO, message, sizeof (message) - 1);
+
+    if (! tarnix::render::writeStopAtOnceLine (STDERR_FILENO))
+    {
+        static const char message[] = "tarnix-render: error: stopped at once by a second signal: no file was left half-written\n";
+        [[maybe_unused]] const auto written = ::write (STDERR_FILENO, message, sizeof (message) - 1);
+    }
+
     const auto first = stopSignal.load();
     ::_exit (first == SIGINT ? 130 : 128 + first);
 #endif

@@ -71,7 +71,7 @@ inline constexpr ParameterRow parameterTable[] = {
     // Old states know this switch as "modeID".
     { Param::mono, "modeID", "Mono", 0.0f, 1.0f, 1.0f, 0.0f, "",
       "Sums the signal to mono in case you REALLY want that old-school recording vibe.",
-      "on: both channels carry the second one", EditorGroup::toggle },
+      "on: both channels carry the average of the two", EditorGroup::toggle },
     { Param::clip, "safeClipID", "Clip", 0.0f, 1.0f, 1.0f, 1.0f, "",
       "Limits the output volume of the plugin with a hard clipper so that nothing blows up.",
       "clip peaks at 0.97 (-0.26 dBFS)", EditorGroup::toggle },

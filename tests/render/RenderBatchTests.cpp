@@ -2,16 +2,8 @@
 
 #include "RenderTestSupport.h"
 
+#include <algorithm>
 #include <functional>
-
-#if ! JUCE_WINDOWS
- #include <csignal>
- #include <fcntl.h>
- #include <spawn.h>
- #include <sys/wait.h>
-
-extern char** environ;
-#endif
 
 using namespace tarnix::test;
 
@@ -157,54 +149,119 @@ TEST (RenderBatch, ShowsOneProgressLineOnATerminalOnly)
     EXPECT_EQ (quiet.out, "");
 }
 
+TEST (RenderBatch, AFolderMadeForFilesThatAllFailedIsRemovedAgain)
+{
+    TempDir dir;
+    dir.file ("junk.wav").replaceWithText ("RIFF, but not really");
+    dir.file ("kept").createDirectory();
+
+    // Made by the command, two levels deep: both go.
+    auto run = runTool ({ dir.path ("junk.wav"), dir.path ("missing.wav"), "-o", dir.path ("new/deeper") });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_FALSE (dir.file ("new").exists());
+
+    // One that was there before stays.
+    run = runTool ({ dir.path ("junk.wav"), "-o", dir.path ("kept") });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (dir.file ("kept").isDirectory());
+
+    // A path through a file is named as such, and nothing is made.
+    dir.file ("notes.txt").replaceWithText ("text");
+    expectRefusal (runTool ({ dir.path ("junk.wav"), "-o", dir.path ("notes.txt/out") }), 1, "\"" + dir.path ("notes.txt") + "\" is a file, not a folder");
+}
+
 #if ! JUCE_WINDOWS
-TEST (RenderBatch, CtrlCStopsEveryJobLeavesNoTemporaryFileAndKeepsCompleteOutputs)
+namespace
+{
+struct StopCase
+{
+    const char* name;
+    juce::StringArray args; // after the inputs, which each case names itself
+    bool batch;
+    bool closedStdout;
+    std::vector<int> signals;   // sent once the render is under way; several at once while stopped
+    std::vector<int> exitCodes; // any of these
+    juce::String message;       // the whole stderr line, with {out} and {dir} for the case's paths
+};
+} // namespace
+
+// Every way of stopping the renderer leaves no temporary file, keeps complete
+// outputs and an old OUT intact, and ends with one line and its own status.
+TEST (RenderBatch, EverySignalAndAClosedStdoutStopCleanlyWithOneLine)
 {
     TempDir dir;
     writeAudio (dir.file ("short.wav"), makeTestSignal (2, 2000, 44100.0), 44100.0, 16);
 
     // Long enough at one-sample blocks to be caught half-way.
-    for (const auto* name : { "long1.wav", "long2.wav" })
-        writeAudio (dir.file (name), makeTestSignal (2, 44100 * 60, 44100.0), 44100.0, 16);
+    writeAudio (dir.file ("long1.wav"), makeTestSignal (2, 44100 * 60, 44100.0), 44100.0, 16);
+    dir.file ("long1.wav").copyFileTo (dir.file ("long2.wav"));
 
-    const auto out = dir.file ("out");
-    const juce::StringArray args { TARNIX_RENDER_PATH, dir.path ("short.wav"), dir.path ("long1.wav"), dir.path ("long2.wav"),
-                                   "-o", out.getFullPathName(), "--jobs", "2", "--block", "1" };
-    std::vector<char*> argv;
+    const auto notRendered = "; not rendered: \"" + dir.path ("long1.wav") + "\", \"" + dir.path ("long2.wav") + "\"";
 
-    for (auto& arg : args)
-        argv.push_back (const_cast<char*> (arg.toRawUTF8()));
+    const StopCase cases[] = {
+        { "Ctrl-C, two jobs", { "--jobs", "2" }, true, false, { SIGINT }, { 130 }, "interrupted: 1 of 3 files were written" + notRendered },
+        { "SIGHUP, one job", { "--jobs", "1" }, true, false, { SIGHUP }, { 129 }, "hung up (SIGHUP): 1 of 3 files were written" + notRendered },
+        { "stdout closed", { "--jobs", "1" }, true, true, {}, { 141 }, "stopped: the output pipe was closed: 1 of 3 files were written" + notRendered },
+        { "SIGTERM, one file", { "--force" }, false, false, { SIGTERM }, { 143 }, "terminated (SIGTERM): \"{out}\" was not written" },
+        // Both arrive at once: the second one ends the program at once.
+        { "a second signal, two jobs", { "--jobs", "2" }, true, false, { SIGTERM, SIGHUP }, { 143, 129 }, "stopped at once by a second signal: 1 of 3 files were written" + notRendered },
+        { "a second signal, one file", { "--force" }, false, false, { SIGINT, SIGHUP }, { 130, 129 }, "stopped at once by a second signal: no file was left half-written" },
+    };
 
-    argv.push_back (nullptr);
+    int caseNumber = 0;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, dir.path ("stderr.txt").toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy (&actions);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto out = dir.file ("out" + juce::String (++caseNumber));
+        out.createDirectory();
+        const auto single = out.getChildFile ("out.wav");
+        single.replaceWithText ("old");
 
-    // Interrupt once the short file is done and both long ones are under way.
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        juce::StringArray args;
 
-    while (! (out.getChildFile ("short.wav").existsAsFile() && countHiddenFiles (out) == 2) && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (5);
+        if (c.batch)
+            args.addArray ({ dir.path ("short.wav"), dir.path ("long1.wav"), dir.path ("long2.wav"), "-o", out.getFullPathName() });
+        else
+            args.addArray ({ dir.path ("long1.wav"), single.getFullPathName() });
 
-    EXPECT_EQ (countHiddenFiles (out), 2) << "the jobs never got under way";
-    ::kill (pid, SIGINT);
+        args.addArray (c.args);
+        args.addArray ({ "--block", "1" });
+        ToolProcess tool (args, c.closedStdout);
 
-    int status = 0;
-    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
-    ASSERT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 130);
+        // Once the short file is done and every job is under way.
+        const auto jobs = c.batch && c.args.contains ("2") ? 2 : 1;
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
 
-    EXPECT_EQ (countHiddenFiles (out), 0);
-    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 1);
-    EXPECT_EQ (readAudio (out.getChildFile ("short.wav")).samples.getNumSamples(), 2000);
+        while (! (countHiddenFiles (out) == jobs && (! c.batch || out.getChildFile ("short.wav").existsAsFile()))
+               && juce::Time::getMillisecondCounter() < deadline && ! c.closedStdout)
+            juce::Thread::sleep (2);
 
-    const auto errors = lines (dir.file ("stderr.txt").loadFileAsString());
-    ASSERT_EQ (errors.size(), 1) << errors.joinIntoString ("\n");
-    EXPECT_EQ (errors[0], "tarnix-render: error: interrupted: 1 of 3 files were written; the others were not");
+        if (! c.signals.empty())
+        {
+            ASSERT_EQ (countHiddenFiles (out), jobs) << "the render never got under way";
+
+            if (c.signals.size() > 1)
+                tool.signal (SIGSTOP);
+
+            for (auto signalNumber : c.signals)
+                tool.signal (signalNumber);
+
+            tool.signal (SIGCONT);
+        }
+
+        const auto status = tool.wait (30000);
+        EXPECT_NE (std::find (c.exitCodes.begin(), c.exitCodes.end(), status), c.exitCodes.end()) << "exit status " << status;
+        EXPECT_EQ (countHiddenFiles (out), 0) << "a temporary file was left behind";
+        EXPECT_EQ (single.loadFileAsString(), "old");
+
+        if (c.batch)
+        {
+            EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 2);
+            EXPECT_EQ (readAudio (out.getChildFile ("short.wav")).samples.getNumSamples(), 2000);
+        }
+
+        EXPECT_EQ (tool.err(), "tarnix-render: error: " + c.message.replace ("{out}", single.getFullPathName()) + "\n");
+    }
 }
 #endif

@@ -238,7 +238,7 @@ TEST (RenderParameters, TheListingShowsEveryParameterWithUnitsDefaultsAndPurpose
         { "dustVolumeID", "Dust Volume", "-30 to 30 dB", "0.00 dB", "vinyl dust (crackle) level" },
         { "vinylLFOID", "Movement", "0 to 10", "0.00", "random movement of the hiss" },
         { "sourceModeID", "Track", "on/off", "On", "on: noise over the input; off: noise only" },
-        { "modeID", "Mono", "on/off", "Off", "on: both channels carry the second one" },
+        { "modeID", "Mono", "on/off", "Off", "on: both channels carry the average of the two" },
         { "safeClipID", "Clip", "on/off", "On", "clip peaks at 0.97 (-0.26 dBFS)" },
     };
 
@@ -419,6 +419,22 @@ TEST (AtomicFile, TheTargetChangesOnlyOnCommit)
 
     EXPECT_EQ (target.loadFileAsString(), "new");
     EXPECT_EQ (dir.snapshot().size(), 1u);
+}
+
+TEST (AtomicFile, TheTemporaryNameFitsWhereverTheTargetsNameFits)
+{
+    // 250 bytes of two-byte characters, then ".wav": cut whole characters only.
+    for (const auto& target : { juce::String::repeatedString ("x", 251) + ".wav",
+                                juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 123) + ".wav", juce::String ("a.wav") })
+    {
+        const auto name = render::temporaryNameFor (target, 0xdeadbeef);
+        EXPECT_LE (name.getNumBytesAsUTF8(), 255u) << name;
+        EXPECT_TRUE (name.startsWith (".")) << name;
+        EXPECT_TRUE (name.endsWith (".deadbeef.tmp")) << name;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), 1000)) << name;
+    }
+
+    EXPECT_EQ (render::temporaryNameFor ("a.wav", 1), ".a.wav.00000001.tmp");
 }
 
 TEST (DemoSignal, IsAFewSecondsOfStereoMusicTheSameEveryTime)

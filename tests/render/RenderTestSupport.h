@@ -9,6 +9,17 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <csignal>
+ #include <fcntl.h>
+ #include <spawn.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+
+extern char** environ;
+#endif
 
 namespace tarnix::test
 {
@@ -17,9 +28,16 @@ namespace tarnix::test
 class TempDir
 {
 public:
+    // Made with a name no other test process can take at the same moment
+    // (suites run in parallel; a shared folder would be deleted under one).
     TempDir()
-        : dir (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarnix-render-test", {}, false))
     {
+        const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+        do
+            dir = temp.getChildFile ("tarnix-render-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        while (dir.exists());
+
         dir.createDirectory();
     }
 
@@ -137,23 +155,112 @@ enum class Capture
     stdErr
 };
 
-// Runs the built tarnix-render executable and returns one of its streams.
-inline ToolRun runTool (const juce::StringArray& args, Capture capture = Capture::stdErr)
+#if ! JUCE_WINDOWS
+// The built tarnix-render executable, started as its own process with its
+// stdout and stderr in files (or stdout on a pipe already closed). Every wait
+// is bounded: a process still running at the deadline is killed, and the
+// test fails instead of hanging.
+class ToolProcess
 {
-    juce::StringArray command { TARNIX_RENDER_PATH };
-    command.addArray (args);
+public:
+    explicit ToolProcess (const juce::StringArray& args, bool closedStdout = false, const juce::File& workingDir = {})
+    {
+        juce::StringArray command { TARNIX_RENDER_PATH };
+        command.addArray (args);
+        std::vector<char*> argv;
 
-    juce::ChildProcess process;
+        for (auto& arg : command)
+            argv.push_back (const_cast<char*> (arg.toRawUTF8()));
+
+        argv.push_back (nullptr);
+
+        int pipeEnds[2] = { -1, -1 };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+
+        if (closedStdout && ::pipe (pipeEnds) == 0)
+        {
+            posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 1);
+            posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
+        }
+        else
+        {
+            posix_spawn_file_actions_addopen (&actions, 1, logs.path ("stdout").toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+
+        posix_spawn_file_actions_addopen (&actions, 2, logs.path ("stderr").toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        if (workingDir != juce::File())
+            posix_spawn_file_actions_addchdir_np (&actions, workingDir.getFullPathName().toRawUTF8());
+        started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+
+        // With the reading end gone, the first line written to stdout fails.
+        for (auto end : pipeEnds)
+            if (end >= 0)
+                ::close (end);
+    }
+
+    ~ToolProcess()
+    {
+        if (started && ! finished)
+            wait (0);
+    }
+
+    void signal (int signalNumber) const { ::kill (pid, signalNumber); }
+
+    // The exit status; -1 when it had to be killed at the deadline, 128 + n
+    // when a signal n ended it.
+    int wait (int timeoutMs = 60000)
+    {
+        if (! started)
+            return -1;
+
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        for (;;)
+        {
+            int status = 0;
+            const auto done = ::waitpid (pid, &status, WNOHANG);
+
+            if (done == pid)
+            {
+                finished = true;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+
+            if (juce::Time::getMillisecondCounter() >= deadline)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, &status, 0);
+                finished = true;
+                ADD_FAILURE() << "tarnix-render still ran after " << timeoutMs << " ms and was killed";
+                return -1;
+            }
+
+            juce::Thread::sleep (2);
+        }
+    }
+
+    juce::String out() const { return logs.file ("stdout").loadFileAsString(); }
+    juce::String err() const { return logs.file ("stderr").loadFileAsString(); }
+
+private:
+    TempDir logs;
+    pid_t pid = 0;
+    bool started = false, finished = false;
+};
+
+// Runs the built tarnix-render executable and returns one of its streams.
+inline ToolRun runTool (const juce::StringArray& args, Capture capture = Capture::stdErr, int timeoutMs = 60000, const juce::File& workingDir = {})
+{
+    ToolProcess process (args, false, workingDir);
     ToolRun run;
-
-    if (! process.start (command, capture == Capture::stdOut ? juce::ChildProcess::wantStdOut : juce::ChildProcess::wantStdErr))
-        return run;
-
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = (int) process.getExitCode();
+    run.exitCode = process.wait (timeoutMs);
+    run.output = capture == Capture::stdOut ? process.out() : process.err();
     return run;
 }
+#endif
 
 // A refused command: the expected exit status, and one line that starts with
 // the tool's error prefix and names the reason.

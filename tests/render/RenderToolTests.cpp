@@ -77,7 +77,7 @@ struct BadCase
 {
     const char* name;
     std::function<juce::StringArray (const TempDir&)> args;
-    const char* message;
+    juce::String message;
     int exitCode;
 };
 
@@ -148,6 +148,9 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
         { "garbage state", [&] (const TempDir& d) { return withOut (d, { "--state", d.path ("junk.state") }); }, "not a Tarnix state file", 1 },
         // Fails after the temporary file exists: it must go, and the old OUT stay.
         { "writer refuses the rate", [] (const TempDir& d) { return juce::StringArray { d.path ("fast.wav"), d.path ("existing.flac"), "--force" }; }, "cannot write", 1 },
+        { "Ogg refuses the rate", [] (const TempDir& d) { return juce::StringArray { d.path ("fast.wav"), d.path ("out.ogg") }; }, "Ogg Vorbis cannot hold 2 channels at 700000 Hz\n", 1 },
+        { "input path through a file", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav/x.wav"), d.path ("out.wav") }; }, "\"" + dir.path ("in.wav") + "\" is a file, not a folder", 1 },
+        { "output path through a file", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("in.wav/sub/out.wav") }; }, "\"" + dir.path ("in.wav") + "\" is a file, not a folder", 1 },
     };
 
     dir.file ("in.wav").copyFileTo (dir.file ("existing.flac"));
@@ -297,11 +300,7 @@ TEST (RenderTool, RendersTheBuiltInDemoWithoutInput)
     EXPECT_GT (demo.samples.getMagnitude (0, demo.samples.getNumSamples()), 0.1f);
 
     // With no file names at all it writes tarnix-demo.wav in the current folder.
-    juce::ChildProcess shell;
-    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --quiet", "sh", dir.dir.getFullPathName(), TARNIX_RENDER_PATH }));
-    shell.readAllProcessOutput();
-    shell.waitForProcessToFinish (60000);
-    EXPECT_EQ (shell.getExitCode(), 0u);
+    EXPECT_EQ (runTool ({ "--quiet" }, Capture::stdErr, 60000, dir.dir).exitCode, 0);
     EXPECT_TRUE (dir.file ("tarnix-demo.wav").existsAsFile());
 }
 
@@ -325,4 +324,28 @@ TEST (RenderTool, CraftedStatesAreRefusedWithOneLine)
         EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << "more than one line: " << run.output;
         EXPECT_FALSE (dir.file ("out.wav").exists());
     }
+}
+
+// Names a user may give: one of 250 bytes (the temporary file's name must fit
+// beside it), one that starts with "-" after "--".
+TEST (RenderTool, RendersAnyNameTheFileSystemTakes)
+{
+    TempDir dir;
+    writeAudio (dir.file ("-take.wav"), makeTestSignal (2, 441, 44100.0), 44100.0, 16);
+    const auto longName = juce::String::repeatedString ("x", 246) + ".wav";
+    ASSERT_EQ (longName.getNumBytesAsUTF8(), 250u);
+
+    auto run = runTool ({ "--quiet", "--", dir.path ("-take.wav"), dir.path (longName) });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (readAudio (dir.file (longName)).samples.getNumSamples(), 441);
+
+    // Relative names that start with "-", from inside the folder.
+    run = runTool ({ "--quiet", "--", "-take.wav", "-out.wav" }, Capture::stdErr, 60000, dir.dir);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (dir.file ("-out.wav").existsAsFile());
+    EXPECT_EQ (countHiddenFiles (dir.dir), 0);
+
+    // Without "--" the name is an option, and --help says how to pass it.
+    expectRefusal (runTool ({ dir.path ("in.wav"), "-out.wav" }), 2, "unknown option \"-out.wav\"");
+    EXPECT_TRUE (runTool ({ "--help" }, Capture::stdOut).output.contains ("--                 end of options"));
 }

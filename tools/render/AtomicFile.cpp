@@ -1,10 +1,13 @@
 #include "AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #if ! JUCE_WINDOWS
+ #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -16,21 +19,177 @@ juce::String lastSystemError()
     return juce::String (std::strerror (errno));
 }
 
-AtomicFile::AtomicFile (const juce::File& targetFile)
-    : target (targetFile),
-      temporary (targetFile, juce::TemporaryFile::useHiddenFile)
+namespace
 {
+// The temporary files alive, where a signal handler can find them without
+// taking a lock or allocating: a slot is free (0), being filled (1) or holds
+// a path (2).
+struct LiveFile
+{
+    std::atomic<int> state { 0 };
+    char path[4096];
+};
+
+constexpr int maxLiveFiles = 2 * 256 + 8; // a job's audio and state file, for the most jobs
+LiveFile liveFiles[maxLiveFiles];
+
+int registerLiveFile (const juce::File& file)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    const auto length = std::strlen (path);
+
+    if (length >= sizeof (LiveFile::path))
+        return -1;
+
+    for (int i = 0; i < maxLiveFiles; ++i)
+    {
+        auto expected = 0;
+
+        if (liveFiles[i].state.compare_exchange_strong (expected, 1))
+        {
+            std::memcpy (liveFiles[i].path, path, length + 1);
+            liveFiles[i].state.store (2);
+            return i;
+        }
+    }
+
+    return -1;
+}
+
+// Bytes of `text`'s UTF-8 form, cut to at most `maxBytes` at a character boundary.
+juce::String leadingBytes (const juce::String& text, size_t maxBytes)
+{
+    const auto* utf8 = text.toRawUTF8();
+    auto length = std::strlen (utf8);
+
+    if (length <= maxBytes)
+        return text;
+
+    length = maxBytes;
+
+    while (length > 0 && (utf8[length] & 0xc0) == 0x80)
+        --length;
+
+    return juce::String::fromUTF8 (utf8, (int) length);
+}
+} // namespace
+
+namespace
+{
+// Two buffers in turn, so the one a handler may be reading is never the one
+// being rewritten.
+char stopLines[2][8192];
+std::atomic<int> stopLineLengths[2];
+std::atomic<int> currentStopLine { -1 };
+std::mutex stopLineLock;
+} // namespace
+
+void setStopAtOnceLine (const juce::String& line)
+{
+    const std::lock_guard<std::mutex> lock (stopLineLock);
+
+    if (line.isEmpty())
+    {
+        currentStopLine.store (-1);
+        return;
+    }
+
+    const auto next = currentStopLine.load() == 0 ? 1 : 0;
+    const auto* utf8 = line.toRawUTF8();
+    auto length = juce::jmin (std::strlen (utf8), sizeof (stopLines[next]) - 5);
+
+    while (length > 0 && (utf8[length] & 0xc0) == 0x80)
+        --length;
+
+    std::memcpy (stopLines[next], utf8, length);
+
+    if (length < std::strlen (utf8))
+    {
+        std::memcpy (stopLines[next] + length, "...", 3);
+        length += 3;
+    }
+
+    stopLines[next][length++] = '\n';
+    stopLineLengths[next].store ((int) length);
+    currentStopLine.store (next);
+}
+
+bool writeStopAtOnceLine (int fileDescriptor) noexcept
+{
+#if JUCE_WINDOWS
+    juce::ignoreUnused (fileDescriptor);
+    return false;
+#else
+    const auto index = currentStopLine.load();
+
+    if (index < 0)
+        return false;
+
+    [[maybe_unused]] const auto written = ::write (fileDescriptor, stopLines[index], (size_t) stopLineLengths[index].load());
+    return true;
+#endif
+}
+
+void removeTemporaryFilesNow() noexcept
+{
+#if ! JUCE_WINDOWS
+    for (auto& file : liveFiles)
+        if (file.state.load() == 2)
+            ::unlink (file.path);
+#endif
+}
+
+juce::String temporaryNameFor (const juce::String& targetName, juce::uint32 uniqueNumber)
+{
+    constexpr size_t longestName = 255;
+    const auto suffix = "." + juce::String::toHexString ((juce::int64) uniqueNumber).paddedLeft ('0', 8) + ".tmp";
+    return "." + leadingBytes (targetName, longestName - 1 - (size_t) suffix.getNumBytesAsUTF8()) + suffix;
+}
+
+AtomicFile::AtomicFile (const juce::File& targetFile) : target (targetFile)
+{
+    static std::atomic<juce::uint32> counter { 0 };
+    const auto unique = (juce::uint32) juce::Random::getSystemRandom().nextInt() ^ (counter.fetch_add (1) * 0x9e3779b9u);
+    temporary = target.getSiblingFile (temporaryNameFor (target.getFileName(), unique));
 }
 
 AtomicFile::~AtomicFile()
 {
-    if (! committed)
-        temporary.getFile().deleteFile();
+    if (created && ! committed)
+        temporary.deleteFile();
+
+    forget();
+}
+
+void AtomicFile::forget()
+{
+    if (registration >= 0)
+        liveFiles[registration].state.store (0);
+
+    registration = -1;
 }
 
 juce::Result AtomicFile::openStream (std::unique_ptr<juce::FileOutputStream>& stream)
 {
-    stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    if (registration < 0)
+        registration = registerLiveFile (temporary);
+
+#if ! JUCE_WINDOWS
+    // A name of our own, never a file that was already there.
+    const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+    if (fd < 0)
+    {
+        const auto reason = errno == EEXIST ? juce::String ("a temporary file of that name is in the way") : lastSystemError();
+        forget();
+        return juce::Result::fail (reason);
+    }
+
+    ::close (fd);
+#endif
+    created = true;
+
+    stream = std::make_unique<juce::FileOutputStream> (temporary);
 
     if (stream->failedToOpen())
     {
@@ -60,14 +219,14 @@ juce::Result AtomicFile::writeData (const juce::MemoryBlock& data)
 
 juce::Result AtomicFile::commit (bool replaceExisting)
 {
-    const auto from = temporary.getFile().getFullPathName();
+    const auto from = temporary.getFullPathName();
     const auto to = target.getFullPathName();
 
 #if JUCE_WINDOWS
     if (! replaceExisting && target.exists())
         return juce::Result::fail ("it already exists");
 
-    if (! temporary.getFile().moveFileTo (target))
+    if (! temporary.moveFileTo (target))
         return juce::Result::fail ("cannot move the finished file into place");
 #else
     if (replaceExisting)
@@ -96,6 +255,7 @@ juce::Result AtomicFile::commit (bool replaceExisting)
 #endif
 
     committed = true;
+    forget();
     return juce::Result::ok();
 }
 

@@ -9,7 +9,8 @@ namespace tarnix::render
 // Writes a file through a hidden temporary sibling that becomes the target
 // only on commit, so a failed or interrupted write leaves no partial file and
 // whatever the target held before stays intact. An uncommitted temporary file
-// is deleted with this object.
+// is deleted with this object, or by removeTemporaryFilesNow() when the
+// program must end at once. Its name fits wherever the target's name fits.
 class AtomicFile
 {
 public:
@@ -17,7 +18,7 @@ public:
     ~AtomicFile();
 
     const juce::File& getTarget() const noexcept { return target; }
-    const juce::File& getTemporaryFile() const noexcept { return temporary.getFile(); }
+    const juce::File& getTemporaryFile() const noexcept { return temporary; }
 
     // A new stream on the temporary file; fails with the system's reason.
     juce::Result openStream (std::unique_ptr<juce::FileOutputStream>& stream);
@@ -30,12 +31,29 @@ public:
     juce::Result commit (bool replaceExisting);
 
 private:
+    void forget();
+
     juce::File target;
-    juce::TemporaryFile temporary;
-    bool committed = false;
+    juce::File temporary;
+    int registration = -1;
+    bool created = false, committed = false;
 
     JUCE_DECLARE_NON_COPYABLE (AtomicFile)
 };
+
+// Deletes every temporary file of an AtomicFile alive in the program. Safe to
+// call from a signal handler, which then ends the program.
+void removeTemporaryFilesNow() noexcept;
+
+// The line a second signal writes to stderr as it ends the program at once,
+// kept up to date by whoever knows what will be left undone; empty: none.
+// writeStopAtOnceLine() is safe to call from a signal handler.
+void setStopAtOnceLine (const juce::String& line);
+bool writeStopAtOnceLine (int fileDescriptor) noexcept;
+
+// A hidden name for a temporary sibling of a file called `targetName`, never
+// longer than the longest name a folder takes: a 250-byte target name fits.
+juce::String temporaryNameFor (const juce::String& targetName, juce::uint32 uniqueNumber);
 
 // True when both names lead to the same file on disk (through links, "..",
 // different spellings); false when either does not exist.

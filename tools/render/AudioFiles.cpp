@@ -110,42 +110,6 @@ juce::AudioFormat* AudioFileFormats::formatFor (FileType type)
     return nullptr;
 }
 
-juce::Result AudioFileFormats::openForReading (const juce::File& file, const juce::String& shownName, std::unique_ptr<juce::AudioFormatReader>& reader)
-{
-    const auto cannotRead = "cannot read \"" + shownName + "\": ";
-
-    if (file.isDirectory())
-        return juce::Result::fail (cannotRead + "it is a directory");
-
-    if (! file.existsAsFile())
-        return juce::Result::fail (cannotRead + "no such file");
-
-    const auto type = fileTypeOf (file);
-
-    if (type == FileType::unsupported)
-        return juce::Result::fail (cannotRead + unsupportedTypeReason (file, true));
-
-    auto* format = formatFor (type);
-
-    if (format == nullptr)
-        return juce::Result::fail (cannotRead + "this build has no " + typeName (type) + " support");
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-
-    if (stream->failedToOpen())
-        return juce::Result::fail (cannotRead + stream->getStatus().getErrorMessage());
-
-    reader.reset (format->createReaderFor (stream.release(), true));
-
-    if (reader == nullptr)
-        return juce::Result::fail (cannotRead + "not readable as " + typeName (type) + ": damaged, not really " + typeName (type) + ", or an unsupported encoding");
-
-    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 1.0e6))
-        return juce::Result::fail (cannotRead + "its sample rate (" + juce::String (reader->sampleRate) + " Hz) is not usable");
-
-    return juce::Result::ok();
-}
-
 juce::Result AudioFileFormats::createWriter (FileType type,
                                              std::unique_ptr<juce::OutputStream> stream,
                                              double sampleRate,
@@ -172,8 +136,8 @@ juce::Result AudioFileFormats::createWriter (FileType type,
     writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, quality));
 
     if (writer == nullptr)
-        return juce::Result::fail (typeName (type) + " cannot hold " + juce::String (numChannels) + " channels at "
-                                   + juce::String (sampleRate) + " Hz, " + juce::String (bits) + " bits");
+        return juce::Result::fail (typeName (type) + " cannot hold " + juce::String (numChannels) + " channels at " + juce::String (sampleRate)
+                                   + " Hz" + (type == FileType::ogg ? juce::String() : ", " + juce::String (bits) + " bits"));
 
     stream.release();
     return juce::Result::ok();

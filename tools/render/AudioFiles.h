@@ -32,11 +32,6 @@ public:
 
     juce::AudioFormat* formatFor (FileType type);
 
-    // Opens IN for reading. Fails with a reason when the file is missing, not a
-    // file, of an unsupported type or not readable as the type it claims;
-    // messages name the file as `shownName`.
-    juce::Result openForReading (const juce::File& file, const juce::String& shownName, std::unique_ptr<juce::AudioFormatReader>& reader);
-
     // A writer of `type` on `stream`, which it owns on success; on failure the
     // stream is deleted and the reason returned.
     juce::Result createWriter (FileType type,

@@ -1,5 +1,7 @@
 #include "BatchRender.h"
 
+#include "AtomicFile.h"
+#include "InputFile.h"
 #include "ParameterSettings.h"
 #include "RenderText.h"
 
@@ -28,15 +30,22 @@ class BatchRunner
 public:
     BatchRunner (const Options& optionsToUse, const BatchPlan& planToUse, const ProcessorFactory& factory, Console& consoleToUse)
         : options (optionsToUse), plan (planToUse), makeProcessor (factory), console (consoleToUse),
-          showProgress (console.errIsTerminal && ! options.quiet)
+          showProgress (console.errIsTerminal && ! options.quiet), outcomes (plan.jobs.size())
     {
     }
+
+    int numWritten() const { return written.load(); }
 
     int run()
     {
         const auto total = plan.jobs.size();
         const auto numJobs = (size_t) juce::jlimit (1, (int) juce::jmax<size_t> (1, total), options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus());
         std::vector<std::thread> workers;
+
+        {
+            const std::lock_guard<std::mutex> lock (outcomeLock);
+            updateStopAtOnceLine();
+        }
 
         // Jobs that leave a core idle read and write beside their render.
         overlapFileAccess = (int) numJobs < juce::SystemStats::getNumCpus();
@@ -59,8 +68,35 @@ public:
         for (auto& worker : workers)
             worker.join();
 
+        setStopAtOnceLine ({});
         clearProgress();
         return finish();
+    }
+
+    // What a stop would leave undone, for the line a second signal prints.
+    juce::String describeUndone() const
+    {
+        juce::StringArray notWritten;
+
+        for (size_t i = 0; i < plan.jobs.size(); ++i)
+            if (outcomes[i] == notRendered)
+                notWritten.add (quoted (plan.jobs[i].inName));
+
+        auto line = juce::String (written.load()) + " of " + juce::String ((int) plan.jobs.size()) + " files were written";
+
+        if (failed.load() > 0)
+            line << ", " << failed.load() << " failed";
+
+        if (! notWritten.isEmpty())
+            line << "; not rendered: " << notWritten.joinIntoString (", ");
+
+        return line;
+    }
+
+    // Called with outcomeLock held.
+    void updateStopAtOnceLine() const
+    {
+        setStopAtOnceLine ("tarnix-render: error: stopped at once by a second signal: " + describeUndone());
     }
 
 private:
@@ -77,7 +113,11 @@ private:
             if (index >= plan.jobs.size() || cancelled())
                 break;
 
-            renderOne (plan.jobs[index], formats);
+            const auto outcome = renderOne (plan.jobs[index], formats);
+
+            const std::lock_guard<std::mutex> lock (outcomeLock);
+            outcomes[index] = outcome;
+            updateStopAtOnceLine();
         }
 
         const std::lock_guard<std::mutex> lock (stateLock);
@@ -85,7 +125,14 @@ private:
         workersChanged.notify_all();
     }
 
-    void renderOne (FileJob job, AudioFileFormats& formats)
+    enum Outcome : char
+    {
+        notRendered,
+        wasWritten,
+        hasFailed
+    };
+
+    Outcome renderOne (FileJob job, AudioFileFormats& formats)
     {
         job.overlapFileAccess = overlapFileAccess;
         RenderedFile rendered;
@@ -113,14 +160,13 @@ private:
 
         if (failure)
         {
-            // Files cut off by Ctrl-C are counted, not listed.
-            if (failure->exitCode != exitInterrupted)
-            {
-                ++failed;
-                say (false, "tarnix-render: error: " + failure->message + "\n");
-            }
+            // Files cut off by a signal are named once, at the end.
+            if (failure->exitCode == exitInterrupted)
+                return notRendered;
 
-            return;
+            ++failed;
+            say (false, "tarnix-render: error: " + failure->message + "\n");
+            return hasFailed;
         }
 
         ++written;
@@ -136,6 +182,8 @@ private:
 
             say (true, line + "\n");
         }
+
+        return wasWritten;
     }
 
     // One line on stdout or stderr, never torn by another job's line or
@@ -182,9 +230,8 @@ private:
 
         if (cancelled())
         {
-            console.err ("tarnix-render: error: interrupted: " + juce::String (written.load()) + " of " + juce::String (total)
-                         + " files were written; the others were not\n");
-            return exitInterrupted;
+            console.err ("tarnix-render: error: " + describeStop (console) + ": " + describeUndone() + "\n");
+            return stopExitCode (console);
         }
 
         if (! options.quiet)
@@ -221,6 +268,9 @@ private:
 
     std::mutex consoleLock;
     bool progressShown = false;
+
+    std::mutex outcomeLock;
+    std::vector<Outcome> outcomes;
 };
 } // namespace
 
@@ -232,6 +282,9 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
 
     if (plan.outputDir.existsAsFile())
         return Failure { "cannot write into " + quoted (options.outputDir) + ": it is a file, not a folder" };
+
+    if (const auto broken = describeBrokenPath (plan.outputDir); broken.isNotEmpty() && ! broken.endsWith ("does not exist"))
+        return Failure { "cannot write into " + quoted (options.outputDir) + ": " + broken };
 
     // Inputs by full path and by identity on disk (links, other spellings).
     std::vector<juce::File> inputs;
@@ -301,13 +354,30 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
 
 int renderBatch (const Options& options, const BatchPlan& plan, const ProcessorFactory& makeProcessor, Console& console)
 {
-    if (! plan.outputDir.isDirectory())
+    // The folders this batch makes, deepest first.
+    juce::Array<juce::File> made;
+
+    for (auto folder = plan.outputDir; ! folder.exists() && folder != folder.getParentDirectory(); folder = folder.getParentDirectory())
+        made.add (folder);
+
+    if (! made.isEmpty())
         if (auto created = plan.outputDir.createDirectory(); created.failed())
         {
-            console.err ("tarnix-render: error: cannot create the folder " + quoted (options.outputDir) + ": " + created.getErrorMessage() + "\n");
+            const auto broken = describeBrokenPath (plan.outputDir);
+            console.err ("tarnix-render: error: cannot create the folder " + quoted (options.outputDir) + ": "
+                         + (broken.isNotEmpty() ? broken : created.getErrorMessage()) + "\n");
             return exitFailure;
         }
 
-    return BatchRunner (options, plan, makeProcessor, console).run();
+    BatchRunner runner (options, plan, makeProcessor, console);
+    const auto status = runner.run();
+
+    // Folders made for files of which none was written would only be litter.
+    if (runner.numWritten() == 0)
+        for (const auto& folder : made)
+            if (! folder.deleteFile()) // only an empty one goes
+                break;
+
+    return status;
 }
 } // namespace tarnix::render

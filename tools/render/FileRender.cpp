@@ -1,41 +1,46 @@
 #include "FileRender.h"
 
-#include "AudioFileLength.h"
 #include "DemoSignal.h"
+#include "InputFile.h"
 #include "RenderText.h"
 
 namespace tarnix::render
 {
 namespace
 {
-// Opens IN with its real length; a header that claims more than the file
-// holds earns a warning, or a failure when no audio at all is there.
-std::optional<Failure> openInput (const FileJob& job,
-                                  AudioFileFormats& formats,
-                                  std::unique_ptr<juce::AudioFormatReader>& reader,
-                                  std::unique_ptr<SampleSource>& source,
-                                  const FileRenderHooks& hooks)
+// Opens IN. A header that claims more than the file holds, or no length at
+// all, earns a one-line warning; a file with no audio at all is a failure.
+std::optional<Failure> openInput (const FileJob& job, std::unique_ptr<AudioInput>& input, const FileRenderHooks& hooks)
 {
-    if (auto opened = formats.openForReading (job.inFile, job.inName, reader); opened.failed())
-        return Failure { opened.getErrorMessage() };
+    const auto cannotRead = "cannot read " + quoted (job.inName) + ": ";
 
-    if (reader->numChannels != 1 && reader->numChannels != 2)
-        return Failure { quoted (job.inName) + " has " + juce::String (reader->numChannels)
-                         + " channels: tarnix-render processes mono and stereo files only" };
+    if (auto opened = openAudioInput (job.inFile, fileTypeOf (job.inFile), input); opened.failed())
+        return Failure { cannotRead + opened.getErrorMessage() };
 
-    const auto claimed = reader->lengthInSamples;
-    const auto present = countSamplesInFile (job.inFile, fileTypeOf (job.inFile), *reader, formats);
-    const auto seconds = [&reader] (juce::int64 samples) { return formatDuration ((double) samples / reader->sampleRate); };
+    if (input->numChannels != 1 && input->numChannels != 2)
+        return Failure { quoted (job.inName) + " has " + juce::String (input->numChannels) + " channels: tarnix-render processes mono and stereo files only" };
 
-    if (present <= 0 && claimed > 0)
-        return Failure { "cannot read " + quoted (job.inName) + ": it holds no audio, though its header claims " + seconds (claimed)
-                         + " (damaged or cut short)" };
+    const auto claimed = input->framesClaimed;
+    const auto present = input->framesPresent;
+    const auto seconds = [&input] (juce::int64 samples) { return formatDuration ((double) samples / input->sampleRate); };
 
-    if (present < claimed && hooks.warn)
+    if (present <= 0)
+        return Failure { cannotRead + "it holds no audio"
+                         + (claimed > 0 ? ", though its header claims " + seconds (claimed) + " (damaged or cut short)" : juce::String()) };
+
+    if (! hooks.warn)
+        return std::nullopt;
+
+    if (claimed >= 0 && present < claimed)
         hooks.warn (quoted (job.inName) + " is cut short: it holds " + juce::String (present) + " of the " + juce::String (claimed)
                     + " sample frames its header claims (" + seconds (present) + " of " + seconds (claimed) + "); rendering what is there");
+    else if (claimed < 0 && input->endsEarly)
+        hooks.warn (quoted (job.inName) + " is cut short: it ends inside its last page; rendering the " + juce::String (present)
+                    + " sample frames that decode (" + seconds (present) + ")");
+    else if (claimed < 0)
+        hooks.warn (quoted (job.inName) + ": its header gives no length (as when written through a pipe); rendering the " + juce::String (present)
+                    + " sample frames that are there (" + seconds (present) + ")");
 
-    source = std::make_unique<ReaderSource> (*reader, present);
     return std::nullopt;
 }
 } // namespace
@@ -49,7 +54,7 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
     const auto demo = job.inFile == juce::File();
     rendered.outType = fileTypeOf (job.outFile);
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<AudioInput> input;
     std::unique_ptr<SampleSource> source;
     juce::AudioBuffer<float> demoAudio;
     int inputBits = 24;
@@ -62,11 +67,12 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
     }
     else
     {
-        if (auto failure = openInput (job, formats, reader, source, hooks))
+        if (auto failure = openInput (job, input, hooks))
             return failure;
 
-        inputBits = (int) reader->bitsPerSample;
-        inputLossy = fileTypeOf (job.inFile) == FileType::ogg;
+        source = std::make_unique<InputSource> (*input);
+        inputBits = input->bits;
+        inputLossy = input->lossy;
     }
 
     if (auto chosen = chooseBitDepth (rendered.outType, job.bits, inputBits, inputLossy, rendered.bits); chosen.failed())
@@ -94,10 +100,13 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
     writer.reset(); // completes the file's header
 
     if (rendered.stats.cancelled)
-        return Failure { "interrupted: " + quoted (job.outName) + " was not written", exitInterrupted };
+        return Failure { quoted (job.outName) + " was not written", exitInterrupted };
 
     if (rendered.stats.nonFinite)
         return Failure { quoted (job.outName) + " was not written: " + result.getErrorMessage() };
+
+    if (rendered.stats.readFailed)
+        return Failure { "cannot read " + quoted (job.inName) + ": " + result.getErrorMessage() + " (" + quoted (job.outName) + " was not written)" };
 
     if (result.failed())
         return Failure { cannotWrite + result.getErrorMessage() };
@@ -106,10 +115,10 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
     {
         std::unique_ptr<juce::AudioFormatReader> check;
         auto* format = formats.formatFor (rendered.outType);
-        auto input = std::make_unique<juce::FileInputStream> (output->getTemporaryFile());
+        auto written = std::make_unique<juce::FileInputStream> (output->getTemporaryFile());
 
-        if (format != nullptr && ! input->failedToOpen())
-            check.reset (format->createReaderFor (input.release(), true));
+        if (format != nullptr && ! written->failedToOpen())
+            check.reset (format->createReaderFor (written.release(), true));
 
         if (check == nullptr || (rendered.outType != FileType::ogg && check->lengthInSamples != rendered.stats.samplesWritten))
             return Failure { cannotWrite + "the finished file does not read back complete (disk full?)" };
@@ -124,12 +133,19 @@ std::optional<Failure> checkOutputPath (const juce::String& shownPath, const juc
     if (file.isDirectory())
         return Failure { "cannot write " + what + quoted (shownPath) + ": it is a directory" };
 
+    // Only a regular file is ever replaced: a device or a FIFO stays what it is.
+    if (const auto special = describeSpecialFile (file); special.isNotEmpty())
+        return Failure { "cannot write " + what + quoted (shownPath) + ": " + special };
+
     if (file.exists() && ! force)
         return Failure { quoted (shownPath) + " already exists: add --force to replace it" };
 
     if (! file.getParentDirectory().isDirectory())
-        return Failure { "cannot write " + what + quoted (shownPath) + ": the folder " + quoted (file.getParentDirectory().getFullPathName())
-                         + " does not exist" };
+    {
+        const auto broken = describeBrokenPath (file);
+        return Failure { "cannot write " + what + quoted (shownPath) + ": "
+                         + (broken.isNotEmpty() ? broken : "the folder " + quoted (file.getParentDirectory().getFullPathName()) + " does not exist") };
+    }
 
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "RenderApp.h"
 
 #include "BatchRender.h"
+#include "InputFile.h"
 #include "ParameterSettings.h"
 #include "PresetList.h"
 #include "RenderText.h"
@@ -8,6 +9,7 @@
 #include "PluginProcessor.h"
 #include "SavedStateReader.h"
 
+#include <csignal>
 #include <optional>
 
 #ifndef TARNIX_RENDER_VERSION
@@ -30,23 +32,10 @@ juce::File resolve (const juce::String& path)
 std::optional<Failure> readStateFile (const juce::String& shownPath, const juce::File& file, juce::MemoryBlock& data)
 {
     const auto cannotRead = "cannot read state " + quoted (shownPath) + ": ";
+    auto tooLarge = false;
 
-    if (file.isDirectory())
-        return Failure { cannotRead + "it is a directory" };
-
-    if (! file.existsAsFile())
-        return Failure { cannotRead + "no such file" };
-
-    if (file.getSize() > maxStateFileBytes)
-        return Failure { cannotRead + "too large to be a Tarnix state" };
-
-    juce::FileInputStream stream (file);
-
-    if (stream.failedToOpen())
-        return Failure { cannotRead + stream.getStatus().getErrorMessage() };
-
-    data.reset();
-    stream.readIntoMemoryBlock (data);
+    if (auto read = readSmallFile (file, maxStateFileBytes, data, tooLarge); read.failed())
+        return Failure { cannotRead + (tooLarge ? juce::String ("too large to be a Tarnix state") : read.getErrorMessage()) };
 
     // The processor's own reader: a state it refuses would change nothing.
     if (const auto reading = tarnix::state::readSavedState (data.getData(), data.getSize()); ! reading.isAccepted())
@@ -266,6 +255,25 @@ int renderManyFiles (const Options& options, Console& console, const std::functi
 }
 } // namespace
 
+juce::String describeStop (const Console& console)
+{
+    switch (console.stopSignal != nullptr ? console.stopSignal->load() : 0)
+    {
+#if ! JUCE_WINDOWS
+        case SIGTERM: return "terminated (SIGTERM)";
+        case SIGHUP: return "hung up (SIGHUP)";
+        case SIGPIPE: return "stopped: the output pipe was closed";
+#endif
+        default: return "interrupted";
+    }
+}
+
+int stopExitCode (const Console& console)
+{
+    const auto signal = console.stopSignal != nullptr ? console.stopSignal->load() : 0;
+    return signal > 0 ? 128 + signal : exitInterrupted;
+}
+
 juce::String versionText()
 {
     return "tarnix-render " TARNIX_RENDER_VERSION " (Tarnix processor, " + juce::SystemStats::getJUCEVersion() + ")";
@@ -312,7 +320,16 @@ int runRenderer (const juce::StringArray& args, Console& console)
         return renderManyFiles (options, console, [&reportFailure] (const Failure& failure) { return reportFailure (failure.message, failure.exitCode); });
 
     if (auto failure = renderFiles (options, console))
+    {
+        if (failure->exitCode == exitInterrupted)
+            return reportFailure (describeStop (console) + ": " + failure->message, stopExitCode (console));
+
         return reportFailure (failure->message, failure->exitCode);
+    }
+
+    // The render is complete, but its report could not be shown.
+    if (console.cancel != nullptr && console.cancel->load() && stopExitCode (console) != exitInterrupted)
+        return reportFailure (describeStop (console) + " (" + quoted (options.outputPath) + " was written)", stopExitCode (console));
 
     return exitSuccess;
 }

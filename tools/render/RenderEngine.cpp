@@ -6,14 +6,9 @@
 
 namespace tarnix::render
 {
-bool ReaderSource::read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int count)
+bool InputSource::read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int count)
 {
-    // The framework's readers pad a read past the end with silence and call
-    // it success, so the range is checked here.
-    if (startSample < 0 || count < 0 || startSample + count > numSamples)
-        return false;
-
-    return reader.read (destination.getArrayOfWritePointers(), destination.getNumChannels(), startSample, count);
+    return input.read (destination.getArrayOfWritePointers(), destination.getNumChannels(), startSample, count);
 }
 
 bool BufferSource::read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples)
@@ -287,13 +282,16 @@ juce::Result render (juce::AudioProcessor& processor,
 
         if (stats.cancelled || stats.nonFinite || ! writeOk)
             break;
-
-        if (! readOk)
-            result = juce::Result::fail ("reading the input failed at sample " + juce::String (next * chunkSize));
     }
 
-    if (! readOk && result.wasOk())
-        result = juce::Result::fail ("reading the input failed");
+    // Nothing read after a failure is passed on, and the render fails: the
+    // output never ends early, or holds silence, as if the input did.
+    if (! readOk && ! stats.cancelled && ! stats.nonFinite)
+    {
+        stats.readFailed = true;
+        const auto reason = source.getReadFailure();
+        result = juce::Result::fail (reason.isNotEmpty() ? reason : juce::String ("reading failed"));
+    }
 
     // The last chunk, unless the render stopped short of it.
     if (result.wasOk() && writeOk && ! stats.cancelled && unwritten >= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AudioInput.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,27 +21,25 @@ public:
 
     // Fills samples [0, numSamples) of every channel of `destination` with the
     // source's samples from `startSample` on.
+    // False when the samples cannot be read; getReadFailure() says why.
     virtual bool read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples) = 0;
+    virtual juce::String getReadFailure() const { return {}; }
 };
 
-// A reader's first `length` samples: the length that is really in the file,
-// which may be less than its header claims (see AudioFileLength.h).
-class ReaderSource : public SampleSource
+// An input file's samples: only those really in it (see AudioInput.h).
+class InputSource : public SampleSource
 {
 public:
-    ReaderSource (juce::AudioFormatReader& readerToUse, juce::int64 length)
-        : reader (readerToUse), numSamples (juce::jlimit<juce::int64> (0, readerToUse.lengthInSamples, length))
-    {
-    }
+    explicit InputSource (AudioInput& inputToUse) : input (inputToUse) {}
 
-    int getNumChannels() const override { return (int) reader.numChannels; }
-    double getSampleRate() const override { return reader.sampleRate; }
-    juce::int64 getLengthInSamples() const override { return numSamples; }
+    int getNumChannels() const override { return (int) input.numChannels; }
+    double getSampleRate() const override { return input.sampleRate; }
+    juce::int64 getLengthInSamples() const override { return input.framesPresent; }
     bool read (juce::AudioBuffer<float>& destination, juce::int64 startSample, int numSamples) override;
+    juce::String getReadFailure() const override { return input.failure; }
 
 private:
-    juce::AudioFormatReader& reader;
-    juce::int64 numSamples;
+    AudioInput& input;
 };
 
 class BufferSource : public SampleSource
@@ -91,6 +91,7 @@ struct RenderStats
     float peak = 0.0f;      // largest magnitude on any channel, linear
     bool nonFinite = false; // some output sample was NaN or infinite: the render stopped there
     bool cancelled = false;
+    bool readFailed = false; // the input could not be read to its end: the render stopped there
     double wallSeconds = 0.0;
 };
 

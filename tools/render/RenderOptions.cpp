@@ -327,9 +327,11 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         return juce::Result::ok();
     }
 
-    if (options.outputFormat.isNotEmpty() || jobsGiven)
-        return juce::Result::fail (juce::String (jobsGiven ? "--jobs" : "--format")
-                                   + " applies only with -o DIR (a single OUT takes its format from its extension)");
+    if (jobsGiven)
+        return juce::Result::fail ("--jobs applies only with -o DIR (a single render is one file, rendered at once)");
+
+    if (options.outputFormat.isNotEmpty())
+        return juce::Result::fail ("--format applies only with -o DIR (a single OUT takes its format from its extension)");
 
     if (demo)
     {
@@ -396,13 +398,20 @@ Options:
   --list-presets     list the factory presets and what each one is for
   -h, --help         show this help
   -V, --version      show the version
+  --                 end of options: what follows is file names, even one
+                     that starts with - (tarnix-render -- -take1.wav out.wav)
 
-IN is never overwritten, nor an existing OUT without --force; OUT appears only
-once it is complete, so a failure or Ctrl-C leaves no partial file. Ogg Vorbis
-is written at quality 8 (about 256 kbit/s). Exit status: 0 on success, 1 when
-rendering fails, 2 for a mistake on the command line, 130 when interrupted.
-With -o DIR, the status is 1 when any file failed, and Ctrl-C keeps the files
-already complete.
+IN, every input and --state FILE must be regular files: a FIFO, a device or
+a socket is refused. IN is never overwritten, nor an existing OUT without
+--force; OUT appears only once it is complete, so a failure, Ctrl-C, SIGTERM,
+SIGHUP or a closed stdout leaves no partial file (a second signal stops at
+once, still removing it). A file cut short, or whose header gives no length,
+renders the audio that is there with a warning; damaged audio fails. Ogg
+Vorbis is written at quality 8 (about 256 kbit/s). Exit status: 0 on success,
+1 when rendering fails, 2 for a mistake on the command line, 130 for Ctrl-C,
+128 + the signal's number for SIGTERM (143) and SIGHUP (129), 141 when stdout
+was closed. With -o DIR, the status is 1 when any file failed; a stop keeps
+the files already complete and names those not rendered.
 
 Examples:
   tarnix-render drums.wav drums-aged.wav --set Age=12 --set "Hiss Volume=-12"

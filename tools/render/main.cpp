@@ -1,8 +1,10 @@
+#include "AtomicFile.h"
 #include "RenderApp.h"
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -12,14 +14,67 @@
 
 namespace
 {
-std::atomic<bool> interrupted { false };
+std::atomic<bool> stopping { false };
+std::atomic<int> stopSignal { 0 };
 
-// The first Ctrl-C stops the render cleanly (no partial file); a second one
-// ends the program at once.
-extern "C" void onInterrupt (int signalNumber)
+// The first signal stops the render cleanly: no partial file, complete
+// outputs kept, one line saying what was not written. A second one ends the
+// program at once, still leaving no temporary file behind.
+extern "C" void onStopSignal (int signalNumber)
 {
-    interrupted.store (true);
-    std::signal (signalNumber, SIG_DFL);
+    auto none = 0;
+    stopSignal.compare_exchange_strong (none, signalNumber);
+
+    if (! stopping.exchange (true))
+        return;
+
+#if ! JUCE_WINDOWS
+    tarnix::render::removeTemporaryFilesNow();
+
+    if (! tarnix::render::writeStopAtOnceLine (STDERR_FILENO))
+    {
+        static const char message[] = "tarnix-render: error: stopped at once by a second signal: no file was left half-written\n";
+        [[maybe_unused]] const auto written = ::write (STDERR_FILENO, message, sizeof (message) - 1);
+    }
+
+    const auto first = stopSignal.load();
+    ::_exit (first == SIGINT ? 130 : 128 + first);
+#endif
+}
+
+void handleStopSignals()
+{
+#if JUCE_WINDOWS
+    std::signal (SIGINT, onStopSignal);
+    std::signal (SIGTERM, onStopSignal);
+#else
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset (&action.sa_mask);
+
+    for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        ::sigaction (signalNumber, &action, nullptr);
+
+    // A closed stdout is seen as a failed write, which stops the work the
+    // same way, instead of killing the program in the middle of it.
+    std::signal (SIGPIPE, SIG_IGN);
+#endif
+}
+
+void writeOrStop (FILE* stream, const juce::String& text)
+{
+    if (std::fputs (text.toRawUTF8(), stream) < 0 || std::fflush (stream) != 0)
+    {
+#if ! JUCE_WINDOWS
+        if (stream == stdout && errno == EPIPE)
+        {
+            auto none = 0;
+            stopSignal.compare_exchange_strong (none, SIGPIPE);
+            stopping.store (true);
+        }
+#endif
+        std::clearerr (stream);
+    }
 }
 
 bool stderrIsTerminal()
@@ -39,23 +94,17 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    std::signal (SIGINT, onInterrupt);
-    std::signal (SIGTERM, onInterrupt);
+    handleStopSignals();
 
     // The processor's parameter tree needs the message manager; no window opens.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     tarnix::render::Console console;
-    console.out = [] (const juce::String& text) {
-        std::fputs (text.toRawUTF8(), stdout);
-        std::fflush (stdout);
-    };
-    console.err = [] (const juce::String& text) {
-        std::fputs (text.toRawUTF8(), stderr);
-        std::fflush (stderr);
-    };
+    console.out = [] (const juce::String& text) { writeOrStop (stdout, text); };
+    console.err = [] (const juce::String& text) { writeOrStop (stderr, text); };
     console.errIsTerminal = stderrIsTerminal();
-    console.cancel = &interrupted;
+    console.cancel = &stopping;
+    console.stopSignal = &stopSignal;
 
     return tarnix::render::runRenderer (args, console);
 }

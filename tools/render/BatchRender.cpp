@@ -77,15 +77,21 @@ public:
     juce::String describeUndone() const
     {
         juce::StringArray notWritten;
+        int numWritten = 0, numFailed = 0;
 
         for (size_t i = 0; i < plan.jobs.size(); ++i)
+        {
+            numWritten += outcomes[i] == wasWritten ? 1 : 0;
+            numFailed += outcomes[i] == hasFailed ? 1 : 0;
+
             if (outcomes[i] == notRendered)
                 notWritten.add (quoted (plan.jobs[i].inName));
+        }
 
-        auto line = juce::String (written.load()) + " of " + juce::String ((int) plan.jobs.size()) + " files were written";
+        auto line = juce::String (numWritten) + " of " + juce::String ((int) plan.jobs.size()) + " files were written";
 
-        if (failed.load() > 0)
-            line << ", " << failed.load() << " failed";
+        if (numFailed > 0)
+            line << ", " << numFailed << " failed";
 
         if (! notWritten.isEmpty())
             line << "; not rendered: " << notWritten.joinIntoString (", ");

@@ -40,8 +40,14 @@ arm64_packages=(
   libfreetype-dev:arm64 libasound2-dev:arm64 libx11-dev:arm64 libxext-dev:arm64 libxinerama-dev:arm64
   libxrandr-dev:arm64 libxcursor-dev:arm64 libxcomposite-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
 )
+# The Windows x64 cross build (MinGW-w64, posix threads), its tests under Wine
+# and its installer (NSIS); libpng and libjpeg come from Debian's sources
+# (scripts/windows-libs.sh), GoogleTest from the googletest package above.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64 nsis
+)
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  packages+=("${arm64_packages[@]}")
+  packages+=("${arm64_packages[@]}" "${windows_packages[@]}")
 fi
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 using namespace tarnix::test;
 
 // Fixed renders of the whole chain, stored as raw little-endian floats (channel
@@ -16,10 +18,13 @@ struct GoldenCase
     double sampleRate;
     int numChannels;
     bool customSettings;
+    const char* savedState = nullptr; // a state file the Linux build saved, loaded instead
 };
 
 const ChainSettings custom { 4.0f, -2.5f, 11.0f, -8.0f, 7.5f, 6.5f, true, true, true };
 const ChainSettings customLater { -3.0f, 1.0f, 22.0f, -8.0f, 7.5f, 6.5f, true, true, true };
+// What tests/fuzz/seeds/settings.state holds (FuzzSeeds keeps the file current).
+const ChainSettings savedSettings { 3.5f, -7.25f, 12.0f, -20.0f, 14.5f, 6.0f, false, true, false };
 
 // One second through the chain in blocks of 512; the custom run also moves
 // Input, Output and Age halfway through.
@@ -36,6 +41,16 @@ juce::AudioBuffer<float> render (const GoldenCase& c, bool useReference)
     {
         applySettings (*processor, custom);
         reference.setSettings (custom);
+    }
+
+    // Loaded as a host restores a project: the same render on every platform
+    // shows the state means the same there.
+    if (c.savedState != nullptr)
+    {
+        juce::MemoryBlock state;
+        EXPECT_TRUE (juce::File (TARNIX_FUZZ_SEEDS_DIR).getChildFile (c.savedState).loadFileAsData (state));
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        reference.setSettings (savedSettings);
     }
 
     prepare (*processor, c.sampleRate, blockSize);
@@ -78,6 +93,7 @@ TEST (GoldenRender, ChainOutputIsPinnedAndMatchesThePlainChain)
         { "defaults-48k-mono", 48000.0, 1, false },
         { "custom-44k-mono", 44100.0, 1, true },
         { "custom-48k-stereo", 48000.0, 2, true },
+        { "saved-state-48k-stereo", 48000.0, 2, false, "settings.state" },
     };
 
     const bool rewrite = juce::SystemStats::getEnvironmentVariable ("TARNIX_WRITE_GOLDEN", {}).isNotEmpty();
@@ -107,14 +123,38 @@ TEST (GoldenRender, ChainOutputIsPinnedAndMatchesThePlainChain)
         ASSERT_EQ (stored.getSize(), sizeof (float) * (size_t) (output.getNumChannels() * output.getNumSamples()));
 
         juce::MemoryInputStream stream (stored, false);
-        int mismatches = 0;
+        int mismatches = 0, differing = 0, firstDiffering = -1, largestAt = -1;
+        float largest = 0.0f;
         for (int ch = 0; ch < output.getNumChannels(); ++ch)
             for (int i = 0; i < output.getNumSamples(); ++i)
             {
                 const auto expected = stream.readFloat();
-                if (std::abs (output.getSample (ch, i) - expected) > 1.0e-6f && ++mismatches <= 5)
+                const auto difference = std::abs (output.getSample (ch, i) - expected);
+                if (difference > 1.0e-6f && ++mismatches <= 5)
                     ADD_FAILURE() << "channel " << ch << " sample " << i << ": " << output.getSample (ch, i) << " vs " << expected;
+
+                if (output.getSample (ch, i) != expected)
+                {
+                    if (++differing == 1)
+                        firstDiffering = ch * output.getNumSamples() + i;
+                    if (difference > largest)
+                    {
+                        largest = difference;
+                        largestAt = ch * output.getNumSamples() + i;
+                    }
+                }
             }
         EXPECT_EQ (mismatches, 0);
+
+        // Where another platform's maths library (sin, atan, tan) rounds some
+        // results differently, say where and by how much; on the machine that
+        // wrote the renders this is "bit-identical".
+        std::cout << "[golden] " << c.name << ": ";
+        if (differing == 0)
+            std::cout << "bit-identical\n";
+        else
+            std::cout << differing << " of " << output.getNumChannels() * output.getNumSamples() << " samples differ, the first at channel "
+                      << firstDiffering / output.getNumSamples() << " sample " << firstDiffering % output.getNumSamples() << ", the largest by "
+                      << largest << " at channel " << largestAt / output.getNumSamples() << " sample " << largestAt % output.getNumSamples() << "\n";
     }
 }

@@ -206,7 +206,11 @@ TEST_P (HostedPlugin, ReportsTheTailItsFormatCanCarry)
     plugin->releaseResources();
 }
 
+#if JUCE_PLUGINHOST_LV2
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));
+#else
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3"));
+#endif
 
 // What hosts and validators put a plug-in through: new rates and block sizes,
 // empty and one-sample blocks, silence, an editor made and dropped.

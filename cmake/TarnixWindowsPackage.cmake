@@ -24,7 +24,7 @@ if(TARGET Tarnix_CLAP)
 endif()
 
 add_custom_command(OUTPUT ${TARNIX_PACKAGE_DIR}/stage.stamp
-    COMMAND ${CMAKE_COMMAND} ${TARNIX_PACKAGE_FILES} -DSTAGE=${TARNIX_PACKAGE_STAGE} -P ${CMAKE_SOURCE_DIR}/cmake/TarnixWindowsStage.cmake
+    COMMAND ${CMAKE_COMMAND} ${TARNIX_PACKAGE_FILES} -DSTAGE=${TARNIX_PACKAGE_STAGE} -DSTRIP=${CMAKE_STRIP} -P ${CMAKE_SOURCE_DIR}/cmake/TarnixWindowsStage.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${TARNIX_PACKAGE_DIR}/stage.stamp
     DEPENDS ${TARNIX_PACKAGE_DEPENDS} ${CMAKE_SOURCE_DIR}/cmake/TarnixWindowsStage.cmake
     COMMENT "Laying out the Windows files"

@@ -3,7 +3,8 @@
 # the installer's two file lists: what it installs and, file by file, what its
 # uninstaller removes (then each folder on the way that is left empty), so the
 # uninstaller removes exactly what the installer put there.
-#   -DSTAGE=DIR -DVST3_BUNDLE=DIR -DSTANDALONE=EXE -DPRESETS=DIR [-DCLAP=FILE]
+# The binaries are shipped without their symbol tables (a third of their size).
+#   -DSTAGE=DIR -DVST3_BUNDLE=DIR -DSTANDALONE=EXE -DPRESETS=DIR -DSTRIP=TOOL [-DCLAP=FILE]
 
 file(REMOVE_RECURSE ${STAGE})
 file(COPY ${VST3_BUNDLE} DESTINATION "${STAGE}/Common Files/VST3")
@@ -13,6 +14,13 @@ file(COPY ${presets} DESTINATION "${STAGE}/ProgramData/VST3 Presets/Kestro/Tarni
 if(CLAP)
     file(COPY ${CLAP} DESTINATION "${STAGE}/Common Files/CLAP")
 endif()
+
+file(GLOB_RECURSE binaries "${STAGE}/*.vst3" "${STAGE}/*.exe" "${STAGE}/*.clap")
+foreach(binary ${binaries})
+    if(NOT IS_DIRECTORY "${binary}")
+        execute_process(COMMAND ${STRIP} --strip-unneeded "${binary}" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+endforeach()
 
 # Each top folder of the stage and where it is on Windows (NSIS names: the
 # app's folder is the one the user picks; the installer works for all users,

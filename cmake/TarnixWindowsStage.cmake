@@ -66,7 +66,7 @@ set(by_depth "")
 foreach(entry ${folders})
     string(REGEX MATCHALL "/" slashes "${entry}")
     list(LENGTH slashes depth)
-    math(EXPR key "100 - ${depth}")
+    math(EXPR key "900 - ${depth}") # three digits, so that text order is number order
     list(APPEND by_depth "${key}|${entry}")
 endforeach()
 list(SORT by_depth)

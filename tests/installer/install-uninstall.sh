@@ -16,6 +16,8 @@ fail() {
   failures=$((failures + 1))
 }
 
+# A run that stops half way leaves no Wine folder for the next run to meet.
+trap 'wineserver --kill 2>/dev/null; rm -rf "$WINEPREFIX"' ERR
 wineserver --kill 2>/dev/null || true
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine wineboot --init
@@ -60,5 +62,8 @@ left="$(diff <(echo "$before") <(snapshot) || true)"
 if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is left"; fi
 
 wineserver --kill 2>/dev/null || true
-if [ "$failures" -eq 0 ]; then echo "installer: installed, checked and removed"; fi
-exit $((failures > 0))
+if [ "$failures" -gt 0 ]; then
+  rm -rf "$WINEPREFIX"
+  exit 1
+fi
+echo "installer: installed, checked and removed"

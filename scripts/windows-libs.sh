@@ -59,8 +59,11 @@ fetch() {
 fetch libpng1.6 "$png_version"
 fetch libjpeg-turbo "$jpeg_version"
 
+# ccache with paths relative to the deps folder hits in every checkout.
 launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null; then
+  launcher=("-DCMAKE_C_COMPILER_LAUNCHER=$(command -v cmake);-E;env;CCACHE_BASEDIR=$deps;CCACHE_NOHASHDIR=1;ccache")
+fi
 build_lib() {
   local source_dir="$1"
   shift

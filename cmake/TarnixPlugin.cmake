@@ -6,6 +6,8 @@ juce_add_module(${CMAKE_SOURCE_DIR}/kestro_modules/kestro_modules)
 set(TARNIX_FORMATS VST3 LV2 Standalone)
 if(APPLE)
     set(TARNIX_FORMATS AU VST3 Standalone)
+elseif(WIN32)
+    set(TARNIX_FORMATS VST3 Standalone)
 endif()
 if(TARNIX_SHARED_CODE_ONLY)
     # JUCE's shared code compiles only with some format enabled; its target stays out of "all".
@@ -65,8 +67,8 @@ target_compile_definitions(Tarnix
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_USE_FLAC=1
-        JUCE_USE_OGGVORBIS=1
+        JUCE_USE_FLAC=${TARNIX_AUDIO_FILE_CODECS}
+        JUCE_USE_OGGVORBIS=${TARNIX_AUDIO_FILE_CODECS}
         JUCE_INCLUDE_FLAC_CODE=0
         JUCE_INCLUDE_OGGVORBIS_CODE=0
         JUCE_INCLUDE_PNGLIB_CODE=0

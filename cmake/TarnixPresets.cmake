@@ -7,7 +7,9 @@ add_dependencies(Tarnix_VST3 Tarnix_VST3_Presets)
 
 # JUCE's helper rewrites manifest.ttl after every link of the LV2 bundle;
 # post-build commands run in the order they were added, so ours follows it.
-add_dependencies(Tarnix_LV2 tarnix-presets)
-add_custom_command(TARGET Tarnix_LV2 POST_BUILD
-    COMMAND tarnix-presets --lv2 "$<TARGET_FILE_DIR:Tarnix_LV2>"
-    VERBATIM)
+if(TARGET Tarnix_LV2)
+    add_dependencies(Tarnix_LV2 tarnix-presets)
+    add_custom_command(TARGET Tarnix_LV2 POST_BUILD
+        COMMAND tarnix-presets --lv2 "$<TARGET_FILE_DIR:Tarnix_LV2>"
+        VERBATIM)
+endif()

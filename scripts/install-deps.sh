@@ -45,8 +45,14 @@ arm64_packages=(
   # dpkg-shlibdeps names the arm64 package's C++ runtime from this one (scripts/package.sh --arm64)
   libstdc++6:arm64
 )
+# The Windows x64 cross build (MinGW-w64, posix threads), its tests under Wine
+# and its installer (NSIS); libpng and libjpeg come from Debian's sources
+# (scripts/windows-libs.sh), GoogleTest from the googletest package above.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64 nsis
+)
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  packages+=("${arm64_packages[@]}")
+  packages+=("${arm64_packages[@]}" "${windows_packages[@]}")
 fi
 
 missing=()

@@ -18,3 +18,8 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
   "$root/scripts/test-arm64.sh" "${build%/}-arm64"
 fi
+
+# The Windows x64 build and its tests under Wine, where the cross tools are installed.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && [ -x /usr/lib/wine/wine64 ] && command -v makensis >/dev/null; then
+  "$root/scripts/test-windows.sh" "${build%/}-win64"
+fi

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <vector>
+
 using namespace tarnix::test;
 
 // Fixed renders of the whole chain, stored as raw little-endian floats (channel
@@ -12,6 +15,13 @@ using namespace tarnix::test;
 // them after an intended change of sound.
 namespace
 {
+// A state the Linux build saved (tests/fixtures/states/seeds/settings.state,
+// which FuzzSeeds keeps current), loaded as a host restores a project: the same
+// render on every platform shows the state means the same there.
+const GoldenCase savedStateCase { "saved-state-48k-stereo", 48000.0, 2, false };
+const char* const savedStateFile = "settings.state";
+const tarnix::Settings savedSettings { 3.5f, -7.25f, 12.0f, -20.0f, 14.5f, 6.0f, false, true, false };
+
 // One second through the chain in blocks of `sendSize` (the processor is
 // prepared for blocks of 512); the custom run also moves Input, Output and Age
 // at the first block that starts at or after `changeAt` (halfway through).
@@ -41,6 +51,16 @@ juce::AudioBuffer<float> render (const GoldenCase& c, Renderer renderer, int sen
     {
         settings = goldenCustom;
         applySettings (*processor, settings);
+        reference.setSettings (settings);
+        chain.applySettings (settings);
+    }
+
+    if (&c == &savedStateCase)
+    {
+        juce::MemoryBlock state;
+        EXPECT_TRUE (juce::File (TARNIX_FUZZ_SEEDS_DIR).getChildFile (savedStateFile).loadFileAsData (state));
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        settings = savedSettings;
         reference.setSettings (settings);
         chain.applySettings (settings);
     }
@@ -83,8 +103,14 @@ TEST (GoldenRender, ChainOutputIsPinnedAndMatchesThePlainChain)
 {
     const bool rewrite = juce::SystemStats::getEnvironmentVariable ("TARNIX_WRITE_GOLDEN", {}).isNotEmpty();
 
+    std::vector<const GoldenCase*> cases;
     for (const auto& c : goldenCases)
+        cases.push_back (&c);
+    cases.push_back (&savedStateCase);
+
+    for (const auto* golden : cases)
     {
+        const auto& c = *golden;
         SCOPED_TRACE (c.name);
         const auto output = render (c, Renderer::processor);
         ASSERT_TRUE (bitIdentical (output, render (c, Renderer::reference)));
@@ -108,15 +134,39 @@ TEST (GoldenRender, ChainOutputIsPinnedAndMatchesThePlainChain)
         ASSERT_EQ (stored.getSize(), sizeof (float) * (size_t) (output.getNumChannels() * output.getNumSamples()));
 
         juce::MemoryInputStream stream (stored, false);
-        int mismatches = 0;
+        int mismatches = 0, differing = 0, firstDiffering = -1, largestAt = -1;
+        float largest = 0.0f;
         for (int ch = 0; ch < output.getNumChannels(); ++ch)
             for (int i = 0; i < output.getNumSamples(); ++i)
             {
                 const auto expected = stream.readFloat();
-                if (std::abs (output.getSample (ch, i) - expected) > 1.0e-6f && ++mismatches <= 5)
+                const auto difference = std::abs (output.getSample (ch, i) - expected);
+                if (difference > 1.0e-6f && ++mismatches <= 5)
                     ADD_FAILURE() << "channel " << ch << " sample " << i << ": " << output.getSample (ch, i) << " vs " << expected;
+
+                if (output.getSample (ch, i) != expected)
+                {
+                    if (++differing == 1)
+                        firstDiffering = ch * output.getNumSamples() + i;
+                    if (difference > largest)
+                    {
+                        largest = difference;
+                        largestAt = ch * output.getNumSamples() + i;
+                    }
+                }
             }
         EXPECT_EQ (mismatches, 0);
+
+        // Where another platform's maths library (sin, atan, tan) rounds some
+        // results differently, say where and by how much; on the machine that
+        // wrote the renders this is "bit-identical".
+        std::cout << "[golden] " << c.name << ": ";
+        if (differing == 0)
+            std::cout << "bit-identical\n";
+        else
+            std::cout << differing << " of " << output.getNumChannels() * output.getNumSamples() << " samples differ, the first at channel "
+                      << firstDiffering / output.getNumSamples() << " sample " << firstDiffering % output.getNumSamples() << ", the largest by "
+                      << largest << " at channel " << largestAt / output.getNumSamples() << " sample " << largestAt % output.getNumSamples() << "\n";
     }
 }
 

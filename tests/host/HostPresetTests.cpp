@@ -165,6 +165,7 @@ TEST (HostedPresets, Vst3PresetFileThatIsMissingTruncatedOrForAnotherPluginChang
     scratch.deleteFile();
 }
 
+#if JUCE_PLUGINHOST_LV2
 TEST (HostedPresets, Lv2HostListsEveryPresetBesideTheDefaultProgramAndAppliesIt)
 {
     auto plugin = host().load ("LV2");
@@ -236,3 +237,4 @@ TEST (HostedPresets, Lv2PresetWhoseStateIsMissingOrCutShortChangesNothing)
         folder.getFile().deleteRecursively();
     }
 }
+#endif

@@ -22,8 +22,10 @@ TEST_P (HostedPlugin, PublishesNameParametersAndDefaults)
     // The project's version: VST3 hosts ask the plug-in, LV2 hosts read the bundle's description.
     if (juce::String (GetParam()) == "VST3")
         EXPECT_EQ (plugin->getPluginDescription().version, TARNIX_VERSION);
+#if JUCE_PLUGINHOST_LV2
     else
         EXPECT_TRUE (lv2Bundle().getChildFile ("dsp.ttl").loadFileAsString().contains ("doap:revision \"" TARNIX_VERSION "\""));
+#endif
 
     struct Default
     {
@@ -211,7 +213,11 @@ TEST_P (HostedPlugin, ReportsTheTailItsFormatCanCarry)
     plugin->releaseResources();
 }
 
+#if JUCE_PLUGINHOST_LV2
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));
+#else
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3"));
+#endif
 
 // What hosts and validators put a plug-in through: new rates and block sizes,
 // empty and one-sample blocks, silence, an editor made and dropped.

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <new>
 
+#ifdef _WIN32
+ #include <malloc.h>
+#endif
+
 namespace
 {
 thread_local int armedDepth = 0;
@@ -21,8 +25,12 @@ void* countedAllocation (std::size_t size, std::size_t alignment = 0)
 
     if (alignment > alignof (std::max_align_t))
     {
+#ifdef _WIN32
+        result = _aligned_malloc (size, alignment);
+#else
         if (posix_memalign (&result, alignment, size) != 0)
             result = nullptr;
+#endif
     }
     else
     {
@@ -30,6 +38,16 @@ void* countedAllocation (std::size_t size, std::size_t alignment = 0)
     }
 
     return result;
+}
+
+// Windows frees over-aligned blocks with a function of their own.
+void alignedFree (void* p) noexcept
+{
+#ifdef _WIN32
+    _aligned_free (p);
+#else
+    std::free (p);
+#endif
 }
 } // namespace
 
@@ -75,7 +93,7 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }

@@ -11,6 +11,8 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   # JUCE 7.0.5 and the system libraries its modules link
   juce-modules-source lv2-dev
+  # the CLAP 1.1.1 C headers (under /usr/share/dpf/distrho/src/clap/)
+  dpf-source
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libxcursor-dev libxcomposite-dev libgl-dev

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <clap/ext/params.h>
+#include <clap/ext/thread-check.h>
+#include <clap/host.h>
+
+namespace tarnix::clap
+{
+// What the plug-in asks of its host, each call checked for a host that left a
+// function out. Extensions are looked up in init (the host may not be called
+// while the plug-in is created).
+class HostAccess
+{
+public:
+    explicit HostAccess (const clap_host_t& hostToUse) : host (hostToUse) {}
+
+    void lookUpExtensions() noexcept;
+
+    // True where the host offers no thread-check: then every call is trusted.
+    bool onMainThread() const noexcept;
+    bool onAudioThread() const noexcept;
+
+    void requestCallback() const noexcept;
+    void requestRestart() const noexcept;
+
+    // After a state load: the host reads every value again.
+    void rescanParameterValues() const noexcept;
+
+private:
+    const clap_host_t& host;
+    const clap_host_thread_check_t* threadCheck = nullptr;
+    const clap_host_params_t* params = nullptr;
+};
+} // namespace tarnix::clap

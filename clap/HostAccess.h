@@ -1,7 +1,9 @@
 #pragma once
 
+#include <clap/ext/gui.h>
 #include <clap/ext/params.h>
 #include <clap/ext/thread-check.h>
+#include <clap/ext/timer-support.h>
 #include <clap/host.h>
 
 namespace tarnix::clap
@@ -26,9 +28,20 @@ public:
     // After a state load: the host reads every value again.
     void rescanParameterValues() const noexcept;
 
+    // Asks for a flush (or a process call) to send the editor's changes.
+    void requestFlush() const noexcept;
+
+    // The host's periodic timer on its main thread, or false where it has none.
+    bool registerTimer (uint32_t periodMs, clap_id& id) const noexcept;
+    void unregisterTimer (clap_id id) const noexcept;
+
+    bool requestResize (uint32_t width, uint32_t height) const noexcept;
+
 private:
     const clap_host_t& host;
     const clap_host_thread_check_t* threadCheck = nullptr;
     const clap_host_params_t* params = nullptr;
+    const clap_host_timer_support_t* timers = nullptr;
+    const clap_host_gui_t* gui = nullptr;
 };
 } // namespace tarnix::clap

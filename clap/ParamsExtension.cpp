@@ -30,9 +30,9 @@ bool textToValue (const clap_plugin_t* p, clap_id id, const char* display, doubl
     return value != nullptr && TarnixClapPlugin::from (p)->textToValue (id, display, *value);
 }
 
-void flush (const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t*)
+void flush (const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out)
 {
-    TarnixClapPlugin::from (p)->flush (in);
+    TarnixClapPlugin::from (p)->flush (in, out);
 }
 
 const clap_plugin_params_t params = { count, getInfo, getValue, valueToText, textToValue, flush };

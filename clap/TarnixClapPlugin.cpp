@@ -113,6 +113,7 @@ bool TarnixClapPlugin::init()
         parameters[(std::size_t) row.param] = processor->treeState.getParameter (row.id);
 
     audioSettings = processor->currentSettings();
+    editorChanges = std::make_unique<EditorChanges> (*processor, toAudio, host);
     return true;
 }
 
@@ -121,6 +122,8 @@ void TarnixClapPlugin::destroy()
     if (active.load())
         deactivate();
 
+    view.reset();
+    editorChanges.reset();
     processor.reset();
     juceInitialiser.reset();
     delete this;
@@ -194,6 +197,7 @@ clap_process_status TarnixClapPlugin::process (const clap_process_t& process) no
         return CLAP_PROCESS_ERROR;
 
     takeMainThreadChanges();
+    editorChanges->sendTo (process.out_events);
 
     float* channels[maxChannels] {};
     const auto numChannels = bindAudio (process, channels);
@@ -281,7 +285,10 @@ void TarnixClapPlugin::setProcessorParameter (std::size_t row, float value)
     const auto normalised = parameter->convertTo0to1 (value);
 
     if (parameter->convertFrom0to1 (normalised) != parameter->convertFrom0to1 (parameter->getValue()))
+    {
+        const EditorChanges::OwnChange own (*editorChanges);
         parameter->setValueNotifyingHost (normalised);
+    }
 }
 
 void TarnixClapPlugin::takeAudioChanges()
@@ -309,6 +316,10 @@ const void* TarnixClapPlugin::extension (const char* id) const noexcept
         return &audioPortsExtension();
     if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)
         return &latencyExtension();
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return &guiExtension();
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &timerSupportExtension();
     return nullptr;
 }
 
@@ -326,7 +337,7 @@ bool TarnixClapPlugin::parameterInfo (uint32_t index, clap_param_info_t& info) c
     const auto& row = KestroParameters::parameterTable[index];
     info = {};
     info.id = row.clapId;
-    info.flags = CLAP_PARAM_IS_AUTOMATABLE | (row.isSwitch() ? CLAP_PARAM_IS_STEPPED : 0u);
+    info.flags = (clap_param_info_flags) CLAP_PARAM_IS_AUTOMATABLE | (row.isSwitch() ? (clap_param_info_flags) CLAP_PARAM_IS_STEPPED : 0u);
     info.cookie = nullptr;
     std::snprintf (info.name, sizeof (info.name), "%s", row.name);
     info.min_value = row.min;
@@ -383,7 +394,7 @@ bool TarnixClapPlugin::textToValue (clap_id id, const char* display, double& val
     return true;
 }
 
-void TarnixClapPlugin::flush (const clap_input_events_t* in)
+void TarnixClapPlugin::flush (const clap_input_events_t* in, const clap_output_events_t* out)
 {
     if (processor == nullptr)
         return;
@@ -396,6 +407,7 @@ void TarnixClapPlugin::flush (const clap_input_events_t* in)
     if (isActive)
         takeMainThreadChanges();
 
+    editorChanges->sendTo (out);
     const auto count = eventCount (in);
 
     for (uint32_t i = 0; i < count; ++i)
@@ -461,7 +473,10 @@ bool TarnixClapPlugin::loadState (const clap_istream_t& stream)
         return false;
 
     takeAudioChanges();
-    processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+    {
+        const EditorChanges::OwnChange own (*editorChanges);
+        processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+    }
 
     const auto loaded = processor->currentSettings();
 
@@ -473,5 +488,31 @@ bool TarnixClapPlugin::loadState (const clap_istream_t& stream)
 
     host.rescanParameterValues();
     return true;
+}
+
+//==============================================================================
+bool TarnixClapPlugin::createEditor()
+{
+    if (processor == nullptr || view != nullptr || ! host.onMainThread())
+        return false;
+
+    auto newView = std::make_unique<EditorView> (*processor, host);
+
+    if (! newView->create())
+        return false;
+
+    view = std::move (newView);
+    return true;
+}
+
+void TarnixClapPlugin::destroyEditor()
+{
+    if (host.onMainThread())
+        view.reset();
+}
+
+EditorView* TarnixClapPlugin::editorView() const noexcept
+{
+    return host.onMainThread() ? view.get() : nullptr;
 }
 } // namespace tarnix::clap

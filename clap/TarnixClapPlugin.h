@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorChanges.h"
+#include "EditorView.h"
 #include "HostAccess.h"
 #include "ParameterEvents.h"
 #include "ValueHandoff.h"
@@ -35,13 +37,18 @@ public:
     bool parameterValue (clap_id id, double& value);
     bool valueToText (clap_id id, double value, char* display, uint32_t size) const;
     bool textToValue (clap_id id, const char* display, double& value) const;
-    void flush (const clap_input_events_t* in);
+    void flush (const clap_input_events_t* in, const clap_output_events_t* out);
 
     // clap_plugin_state
     bool saveState (const clap_ostream_t& stream);
     bool loadState (const clap_istream_t& stream);
 
     bool onMainThread() const noexcept { return host.onMainThread(); }
+
+    // clap_plugin_gui: one editor at a time; the view exists between create and destroy.
+    bool createEditor();
+    void destroyEditor();
+    EditorView* editorView() const noexcept;
 
 private:
     explicit TarnixClapPlugin (const clap_host_t& host);
@@ -69,13 +76,16 @@ private:
     HostAccess host;
     clap_plugin_t plugin {};
 
+    ValueHandoff toMain, toAudio;
+
     // Declared before the processor, which needs JUCE while it exists.
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
     std::unique_ptr<KestrotarnixAudioProcessor> processor;
     std::array<juce::RangedAudioParameter*, KestroParameters::parameterCount> parameters {};
+    std::unique_ptr<EditorChanges> editorChanges;
+    std::unique_ptr<EditorView> view;
 
     Settings audioSettings;
-    ValueHandoff toMain, toAudio;
     std::atomic<bool> callbackRequested { false };
 
     std::atomic<bool> active { false };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -85,10 +86,15 @@ const void* HostedPlugin::hostExtension (const clap_host_t* host, const char* id
         return &self.threadCheck;
     if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
         return &self.hostParams;
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0 && self.offerTimers)
+        return &self.hostTimers;
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return &self.hostGui;
     return nullptr;
 }
 
-HostedPlugin::HostedPlugin()
+HostedPlugin::HostedPlugin (bool withTimers)
+    : offerTimers (withTimers)
 {
     host.clap_version = CLAP_VERSION;
     host.host_data = this;
@@ -107,7 +113,33 @@ HostedPlugin::HostedPlugin()
 
     hostParams.rescan = [] (const clap_host_t* h, clap_param_rescan_flags) { ++hostOf (h).rescans; };
     hostParams.clear = [] (const clap_host_t*, clap_id, clap_param_clear_flags) {};
-    hostParams.request_flush = [] (const clap_host_t*) {};
+    hostParams.request_flush = [] (const clap_host_t* h) { ++hostOf (h).flushRequests; };
+
+    hostTimers.register_timer = [] (const clap_host_t* h, uint32_t period, clap_id* id)
+    {
+        auto& self = hostOf (h);
+        EXPECT_FALSE (self.inAudioCall) << "timers are registered on the main thread";
+        *id = self.nextTimer++;
+        self.timers.push_back ({ *id, period });
+        return true;
+    };
+    hostTimers.unregister_timer = [] (const clap_host_t* h, clap_id id)
+    {
+        auto& t = hostOf (h).timers;
+        const auto before = t.size();
+        t.erase (std::remove_if (t.begin(), t.end(), [id] (auto& timer) { return timer.first == id; }), t.end());
+        return t.size() != before;
+    };
+
+    hostGui.resize_hints_changed = [] (const clap_host_t*) {};
+    hostGui.request_resize = [] (const clap_host_t* h, uint32_t width, uint32_t height)
+    {
+        hostOf (h).resizeRequests.push_back ({ width, height });
+        return true;
+    };
+    hostGui.request_show = [] (const clap_host_t*) { return false; };
+    hostGui.request_hide = [] (const clap_host_t*) { return false; };
+    hostGui.closed = [] (const clap_host_t*, bool) {};
 
     const auto& module = ClapModule::get();
     if (module.factory == nullptr)
@@ -126,6 +158,15 @@ HostedPlugin::HostedPlugin()
     state = static_cast<const clap_plugin_state_t*> (plugin->get_extension (plugin, CLAP_EXT_STATE));
     audioPorts = static_cast<const clap_plugin_audio_ports_t*> (plugin->get_extension (plugin, CLAP_EXT_AUDIO_PORTS));
     latency = static_cast<const clap_plugin_latency_t*> (plugin->get_extension (plugin, CLAP_EXT_LATENCY));
+    gui = static_cast<const clap_plugin_gui_t*> (plugin->get_extension (plugin, CLAP_EXT_GUI));
+    timerSupport = static_cast<const clap_plugin_timer_support_t*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT));
+}
+
+void HostedPlugin::fireTimers()
+{
+    const auto now = timers;
+    for (const auto& timer : now)
+        timerSupport->on_timer (plugin, timer.first);
 }
 
 HostedPlugin::~HostedPlugin()

@@ -2,10 +2,12 @@
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
 #include <clap/ext/thread-check.h>
+#include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -59,7 +61,8 @@ private:
 class HostedPlugin
 {
 public:
-    HostedPlugin();
+    // withTimers: the host offers timer-support (the editor needs it).
+    explicit HostedPlugin (bool withTimers = true);
     ~HostedPlugin();
 
     const clap_plugin_t* plugin = nullptr;
@@ -67,6 +70,8 @@ public:
     const clap_plugin_state_t* state = nullptr;
     const clap_plugin_audio_ports_t* audioPorts = nullptr;
     const clap_plugin_latency_t* latency = nullptr;
+    const clap_plugin_gui_t* gui = nullptr;
+    const clap_plugin_timer_support_t* timerSupport = nullptr;
 
     bool activate (double sampleRate, uint32_t maxFrames = 512);
     void deactivate();
@@ -86,6 +91,12 @@ public:
     int restartRequests = 0;
     int callbackRequests = 0;
     int rescans = 0;
+    int flushRequests = 0;
+    std::vector<std::pair<clap_id, uint32_t>> timers; // id, period
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
+
+    // Calls every registered timer once, on the main thread.
+    void fireTimers();
 
     // Runs a plug-in call as the audio thread does.
     template <typename Call>
@@ -106,6 +117,10 @@ private:
     clap_host_t host {};
     clap_host_thread_check_t threadCheck {};
     clap_host_params_t hostParams {};
+    clap_host_timer_support_t hostTimers {};
+    clap_host_gui_t hostGui {};
+    bool offerTimers = true;
+    clap_id nextTimer = 1;
     std::thread::id mainThread = std::this_thread::get_id();
     static const void* hostExtension (const clap_host_t* host, const char* id);
 };

@@ -42,6 +42,33 @@ struct HostWindow
         XCloseDisplay (display);
     }
 
+    // A left click at (x, y) of the embedded window, as the X server sends it.
+    void click (int x, int y) const
+    {
+        Window root = 0, parentOfWindow = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree (display, window, &root, &parentOfWindow, &children, &count);
+        const auto target = count > 0 ? children[0] : window;
+        if (children != nullptr)
+            XFree (children);
+
+        for (const int type : { ButtonPress, ButtonRelease })
+        {
+            XEvent event {};
+            event.xbutton.type = type;
+            event.xbutton.display = display;
+            event.xbutton.window = target;
+            event.xbutton.root = root;
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.same_screen = True;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            XSendEvent (display, target, True, ButtonPressMask | ButtonReleaseMask, &event);
+            XSync (display, False);
+        }
+    }
+
     // The window's pixels as the screen shows them.
     juce::Image capture (int width, int height) const
     {
@@ -119,6 +146,24 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
         for (int x = 0; x < shot.getWidth(); x += 7)
             colours.insert (shot.getPixelAt (x, y).getARGB());
     EXPECT_GT (colours.size(), 50u) << "see " << file.getFullPathName();
+
+    // A click on Mono reaches the host as a gesture around the new value, at
+    // the next flush; the host's own values are never echoed back.
+    p.flush ({ { 0, 0x7101, 2.0 } });
+    EXPECT_TRUE (p.outputEvents.empty());
+    window.click (500, 590);
+    runHostTimers (p, 10);
+    EXPECT_GT (p.flushRequests, 0);
+    p.flush ({});
+    using E = HostedPlugin::OutputEvent;
+    ASSERT_EQ (p.outputEvents.size(), 3u);
+    EXPECT_EQ (p.outputEvents[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ (p.outputEvents[1].type, CLAP_EVENT_PARAM_VALUE);
+    EXPECT_EQ (p.outputEvents[2].type, CLAP_EVENT_PARAM_GESTURE_END);
+    for (const E& e : p.outputEvents)
+        EXPECT_EQ (e.id, 0x7108u);
+    EXPECT_EQ (p.outputEvents[1].value, 1.0);
+    EXPECT_EQ (p.value (0x7108), 1.0);
 
     p.gui->hide (p.plugin);
     p.gui->destroy (p.plugin);

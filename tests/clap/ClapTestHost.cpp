@@ -131,6 +131,27 @@ HostedPlugin::HostedPlugin (bool withTimers)
         return t.size() != before;
     };
 
+    outEvents.ctx = this;
+    outEvents.try_push = [] (const clap_output_events_t* list, const clap_event_header_t* event)
+    {
+        auto& self = *static_cast<HostedPlugin*> (list->ctx);
+        EXPECT_EQ (event->space_id, CLAP_CORE_EVENT_SPACE_ID);
+        if (event->type == CLAP_EVENT_PARAM_VALUE)
+        {
+            EXPECT_EQ (event->size, sizeof (clap_event_param_value_t));
+            const auto& e = *reinterpret_cast<const clap_event_param_value_t*> (event);
+            self.outputEvents.push_back ({ event->type, e.param_id, e.value });
+        }
+        else if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END)
+        {
+            EXPECT_EQ (event->size, sizeof (clap_event_param_gesture_t));
+            self.outputEvents.push_back ({ event->type, reinterpret_cast<const clap_event_param_gesture_t*> (event)->param_id, 0.0 });
+        }
+        else
+            ADD_FAILURE() << "unexpected output event type " << event->type;
+        return true;
+    };
+
     hostGui.resize_hints_changed = [] (const clap_host_t*) {};
     hostGui.request_resize = [] (const clap_host_t* h, uint32_t width, uint32_t height)
     {
@@ -217,9 +238,6 @@ clap_process_status HostedPlugin::process (juce::AudioBuffer<float>& buffer, con
     out.data32 = outChannels.data();
     out.channel_count = (uint32_t) buffer.getNumChannels();
 
-    clap_output_events_t outEvents {};
-    outEvents.try_push = [] (const clap_output_events_t*, const clap_event_header_t*) { return true; };
-
     clap_process_t process {};
     process.steady_time = -1;
     process.frames_count = (uint32_t) buffer.getNumSamples();
@@ -239,9 +257,6 @@ clap_process_status HostedPlugin::processRaw (const clap_process_t* process)
 
 void HostedPlugin::flush (const EventList& events)
 {
-    clap_output_events_t outEvents {};
-    outEvents.try_push = [] (const clap_output_events_t*, const clap_event_header_t*) { return true; };
-
     if (active)
         asAudioThread ([&] { params->flush (plugin, events.list(), &outEvents); });
     else

@@ -95,6 +95,15 @@ public:
     std::vector<std::pair<clap_id, uint32_t>> timers; // id, period
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
 
+    struct OutputEvent
+    {
+        uint16_t type;
+        clap_id id;
+        double value; // PARAM_VALUE only
+    };
+    // What the plug-in sent in process and flush calls.
+    std::vector<OutputEvent> outputEvents;
+
     // Calls every registered timer once, on the main thread.
     void fireTimers();
 
@@ -120,6 +129,7 @@ private:
     clap_host_timer_support_t hostTimers {};
     clap_host_gui_t hostGui {};
     bool offerTimers = true;
+    clap_output_events_t outEvents {};
     clap_id nextTimer = 1;
     std::thread::id mainThread = std::this_thread::get_id();
     static const void* hostExtension (const clap_host_t* host, const char* id);

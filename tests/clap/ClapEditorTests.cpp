@@ -1,4 +1,5 @@
 #include "ClapTestHost.h"
+#include "ProcessorHarness.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
@@ -147,14 +148,21 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
             colours.insert (shot.getPixelAt (x, y).getARGB());
     EXPECT_GT (colours.size(), 50u) << "see " << file.getFullPathName();
 
-    // A click on Mono reaches the host as a gesture around the new value, at
-    // the next flush; the host's own values are never echoed back.
+    // A click on Mono, while the host processes, reaches the host as a gesture
+    // around the new value in the next process call, and the audio from that
+    // block on, as a host event at its start would; the host's own values are
+    // never echoed back.
+    ASSERT_TRUE (p.activate (44100.0));
     p.flush ({ { 0, 0x7101, 2.0 } });
     EXPECT_TRUE (p.outputEvents.empty());
     window.click (500, 590);
     runHostTimers (p, 10);
     EXPECT_GT (p.flushRequests, 0);
-    p.flush ({});
+
+    auto clicked = tarnix::test::makeTestSignal (2, 2048, 44100.0, 0.5f);
+    auto expected = clicked;
+    renderInBlocks (p, clicked, 512);
+
     using E = HostedPlugin::OutputEvent;
     ASSERT_EQ (p.outputEvents.size(), 3u);
     EXPECT_EQ (p.outputEvents[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
@@ -164,6 +172,12 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
         EXPECT_EQ (e.id, 0x7108u);
     EXPECT_EQ (p.outputEvents[1].value, 1.0);
     EXPECT_EQ (p.value (0x7108), 1.0);
+
+    HostedPlugin twin;
+    ASSERT_TRUE (twin.activate (44100.0));
+    twin.flush ({ { 0, 0x7101, 2.0 } });
+    renderInBlocks (twin, expected, 512, [] (int start, int) { return start == 0 ? EventList { { 0, 0x7108, 1.0 } } : EventList {}; });
+    EXPECT_TRUE (tarnix::test::bitIdentical (clicked, expected));
 
     p.gui->hide (p.plugin);
     p.gui->destroy (p.plugin);

@@ -52,7 +52,7 @@ void HostAccess::requestFlush() const noexcept
 bool HostAccess::registerTimer (uint32_t periodMs, clap_id& id) const noexcept
 {
     return timers != nullptr && timers->register_timer != nullptr && timers->unregister_timer != nullptr
-        && timers->register_timer (&host, periodMs, &id);
+           && timers->register_timer (&host, periodMs, &id);
 }
 
 void HostAccess::unregisterTimer (clap_id id) const noexcept

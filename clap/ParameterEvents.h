@@ -11,8 +11,8 @@ namespace tarnix::clap
 {
 struct ParameterChange
 {
-    std::size_t row;  // in KestroParameters::parameterTable
-    float value;      // plain, inside the row's range
+    std::size_t row;    // in KestroParameters::parameterTable
+    float value;        // plain, inside the row's range
     std::uint32_t time; // as the host sent it
 };
 

@@ -81,14 +81,12 @@ TarnixClapPlugin::TarnixClapPlugin (const clap_host_t& hostToUse) : host (hostTo
     plugin.plugin_data = this;
     plugin.init = [] (const clap_plugin_t* p) { return from (p)->init(); };
     plugin.destroy = [] (const clap_plugin_t* p) { from (p)->destroy(); };
-    plugin.activate = [] (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames)
-    { return from (p)->activate (rate, minFrames, maxFrames); };
+    plugin.activate = [] (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames) { return from (p)->activate (rate, minFrames, maxFrames); };
     plugin.deactivate = [] (const clap_plugin_t* p) { from (p)->deactivate(); };
     plugin.start_processing = [] (const clap_plugin_t* p) { return from (p)->startProcessing(); };
     plugin.stop_processing = [] (const clap_plugin_t* p) { from (p)->stopProcessing(); };
     plugin.reset = [] (const clap_plugin_t* p) { from (p)->reset(); };
-    plugin.process = [] (const clap_plugin_t* p, const clap_process_t* process)
-    { return process != nullptr ? from (p)->process (*process) : CLAP_PROCESS_ERROR; };
+    plugin.process = [] (const clap_plugin_t* p, const clap_process_t* process) { return process != nullptr ? from (p)->process (*process) : CLAP_PROCESS_ERROR; };
     plugin.get_extension = [] (const clap_plugin_t* p, const char* id) { return from (p)->extension (id); };
     plugin.on_main_thread = [] (const clap_plugin_t* p) { from (p)->onMainThreadCallback(); };
 }
@@ -208,8 +206,7 @@ clap_process_status TarnixClapPlugin::process (const clap_process_t& process) no
     // there. An event earlier than the one before it takes effect where that
     // one did; one past the block, at its end.
     uint32_t done = 0;
-    auto runUntil = [&] (uint32_t end)
-    {
+    auto runUntil = [&] (uint32_t end) {
         if (numChannels > 0 && end > done)
         {
             float* piece[maxChannels] {};
@@ -265,8 +262,7 @@ void TarnixClapPlugin::applyOnAudioSide (const ParameterChange& change) noexcept
 
 void TarnixClapPlugin::takeMainThreadChanges() noexcept
 {
-    toAudio.takeAll ([this] (std::size_t row, float value)
-                     { audioSettings.set (KestroParameters::parameterTable[row].param, value); });
+    toAudio.takeAll ([this] (std::size_t row, float value) { audioSettings.set (KestroParameters::parameterTable[row].param, value); });
 }
 
 float TarnixClapPlugin::onParameterGrid (std::size_t row, float value) const noexcept

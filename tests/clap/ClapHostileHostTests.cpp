@@ -89,8 +89,7 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
 {
     const Case cases[] = {
         { "process before activate",
-          [] (HostedPlugin& p)
-          {
+          [] (HostedPlugin& p) {
               juce::AudioBuffer<float> b (2, block);
               b.clear();
               EXPECT_EQ (p.process (b, { { 0, 0x7101, 5.0 } }), CLAP_PROCESS_ERROR);
@@ -105,14 +104,12 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
         { "null channel", [] (HostedPlugin& p) { damagedCall (p, [] (RawCall& c) { c.inChannels[1] = nullptr; }); }, inputTo5 },
         { "no channels", [] (HostedPlugin& p) { damagedCall (p, [] (RawCall& c) { c.outBuffer.channel_count = 0; }); }, inputTo5 },
         { "64-bit buffers only",
-          [] (HostedPlugin& p)
-          {
-              damagedCall (p, [] (RawCall& c)
-                           {
-                               static double* none[2] {};
-                               c.outBuffer.data64 = none;
-                               c.outBuffer.data32 = nullptr;
-                           });
+          [] (HostedPlugin& p) {
+              damagedCall (p, [] (RawCall& c) {
+                  static double* none[2] {};
+                  c.outBuffer.data64 = none;
+                  c.outBuffer.data32 = nullptr;
+              });
           },
           inputTo5 },
         { "null event list", [] (HostedPlugin& p) { damagedCall (p, [] (RawCall& c) { c.process.in_events = nullptr; }, CLAP_PROCESS_CONTINUE); },
@@ -121,8 +118,7 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
           inputTo5 },
         { "unknown ids", [] (HostedPlugin& p) { p.flush ({ { 0, 0, 1.0 }, { 0, 0x7100, 1.0 }, { 0, 9, 1.0 }, { 0, 0xffffffff, 1.0 } }); }, {} },
         { "NaN and infinite values",
-          [] (HostedPlugin& p)
-          {
+          [] (HostedPlugin& p) {
               p.flush ({ { 0, 0x7101, std::nan ("") }, { 0, 0x7102, INFINITY }, { 0, 0x7107, -INFINITY } });
               EXPECT_EQ (p.value (0x7101), 0.0);
           },
@@ -134,8 +130,7 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
           [] (HostedPlugin& p) { p.flush ({ { 0, 0x7107, 0.9 } }); },
           [] (HostedPlugin& p) { p.flush ({ { 0, 0x7107, 0.0 } }); } },
         { "events of other types, spaces and sizes",
-          [] (HostedPlugin& p)
-          {
+          [] (HostedPlugin& p) {
               EventList events;
               clap_event_param_value_t e {};
               e.header = { sizeof (e) - 8, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 }; // truncated
@@ -153,18 +148,16 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
           },
           {} },
         { "main-thread calls from the audio thread",
-          [] (HostedPlugin& p)
-          {
-              p.asAudioThread ([&]
-                               {
-                                   double v = 0;
-                                   EXPECT_FALSE (p.params->get_value (p.plugin, 0x7101, &v));
-                                   clap_ostream_t out {};
-                                   out.write = [] (const clap_ostream_t*, const void*, uint64_t size) { return (int64_t) size; };
-                                   EXPECT_FALSE (p.state->save (p.plugin, &out));
-                                   EXPECT_FALSE (p.plugin->activate (p.plugin, 44100.0, 1, 512));
-                                   return 0;
-                               });
+          [] (HostedPlugin& p) {
+              p.asAudioThread ([&] {
+                  double v = 0;
+                  EXPECT_FALSE (p.params->get_value (p.plugin, 0x7101, &v));
+                  clap_ostream_t out {};
+                  out.write = [] (const clap_ostream_t*, const void*, uint64_t size) { return (int64_t) size; };
+                  EXPECT_FALSE (p.state->save (p.plugin, &out));
+                  EXPECT_FALSE (p.plugin->activate (p.plugin, 44100.0, 1, 512));
+                  return 0;
+              });
               // flush while active belongs to the audio thread.
               clap_input_events_t none {};
               p.params->flush (p.plugin, &none, nullptr);
@@ -173,25 +166,21 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
           },
           {} },
         { "a block longer than announced",
-          [] (HostedPlugin& p)
-          {
+          [] (HostedPlugin& p) {
               auto signal = makeTestSignal (2, 4 * block, 44100.0, 0.5f);
               EXPECT_EQ (p.process (signal), CLAP_PROCESS_CONTINUE);
           },
-          [] (HostedPlugin& p)
-          {
+          [] (HostedPlugin& p) {
               auto signal = makeTestSignal (2, 4 * block, 44100.0, 0.5f);
               renderInBlocks (p, signal, block);
           } },
         { "deactivate twice, then activate again",
-          [] (HostedPlugin& p)
-          {
+          [] (HostedPlugin& p) {
               p.deactivate();
               p.plugin->deactivate (p.plugin);
               EXPECT_TRUE (p.activate (44100.0));
           },
-          [] (HostedPlugin& p)
-          {
+          [] (HostedPlugin& p) {
               p.deactivate();
               EXPECT_TRUE (p.activate (44100.0));
           } },

@@ -70,10 +70,14 @@ TEST (ClapPlugin, NineParametersWithStableIdsRangesAndDefaults)
         bool stepped;
     };
     const Expected expected[] = {
-        { 0x7101, "Input", -20, 20, 0, false },       { 0x7102, "Output", -20, 20, 0, false },
-        { 0x7103, "Age", 0, 30, 30, false },          { 0x7104, "Hiss Volume", -30, 30, 0, false },
-        { 0x7105, "Dust Volume", -30, 30, 0, false }, { 0x7106, "Movement", 0, 10, 0, false },
-        { 0x7107, "Track", 0, 1, 1, true },           { 0x7108, "Mono", 0, 1, 0, true },
+        { 0x7101, "Input", -20, 20, 0, false },
+        { 0x7102, "Output", -20, 20, 0, false },
+        { 0x7103, "Age", 0, 30, 30, false },
+        { 0x7104, "Hiss Volume", -30, 30, 0, false },
+        { 0x7105, "Dust Volume", -30, 30, 0, false },
+        { 0x7106, "Movement", 0, 10, 0, false },
+        { 0x7107, "Track", 0, 1, 1, true },
+        { 0x7108, "Mono", 0, 1, 0, true },
         { 0x7109, "Clip", 0, 1, 1, true },
     };
 
@@ -116,8 +120,14 @@ TEST (ClapPlugin, TextsAreTheVst3sBothWays)
         const char* text;
     };
     const Case cases[] = {
-        { 0x7101, 3.5, "3.50" },   { 0x7101, -20, "-20.00" }, { 0x7102, 0.004, "0.00" }, { 0x7103, 30, "30.00" },
-        { 0x7104, -7.25, "-7.25" }, { 0x7106, 6.666, "6.67" },  { 0x7107, 1, "On" },      { 0x7108, 0, "Off" },
+        { 0x7101, 3.5, "3.50" },
+        { 0x7101, -20, "-20.00" },
+        { 0x7102, 0.004, "0.00" },
+        { 0x7103, 30, "30.00" },
+        { 0x7104, -7.25, "-7.25" },
+        { 0x7106, 6.666, "6.67" },
+        { 0x7107, 1, "On" },
+        { 0x7108, 0, "Off" },
         { 0x7109, 1, "On" },
     };
 

@@ -154,8 +154,7 @@ TEST (ClapRender, AnEventAtSampleKEqualsSplittingTheBlockAtK)
         constexpr int length = 4096;
         const auto expected = renderProcessor (2, 44100.0, length, {}, c.heard);
         const auto clap = renderClap (2, 44100.0, length, {},
-                                      [&] (int start, int)
-                                      {
+                                      [&] (int start, int) {
                                           EventList events;
                                           if (start == 1024)
                                               for (const auto& e : c.sent)

@@ -10,8 +10,7 @@ namespace tarnix::test::clap
 {
 ClapModule& ClapModule::get()
 {
-    static ClapModule module = []
-    {
+    static ClapModule module = [] {
         ClapModule m;
         m.handle = dlopen (TARNIX_CLAP_PATH, RTLD_NOW | RTLD_LOCAL);
         if (m.handle == nullptr)
@@ -64,10 +63,8 @@ void EventList::addRaw (const void* event, size_t size)
     storage.push_back (std::move (copy));
 
     events.ctx = &storage;
-    events.size = [] (const clap_input_events_t* list)
-    { return (uint32_t) static_cast<const std::vector<std::vector<uint64_t>>*> (list->ctx)->size(); };
-    events.get = [] (const clap_input_events_t* list, uint32_t index) -> const clap_event_header_t*
-    {
+    events.size = [] (const clap_input_events_t* list) { return (uint32_t) static_cast<const std::vector<std::vector<uint64_t>>*> (list->ctx)->size(); };
+    events.get = [] (const clap_input_events_t* list, uint32_t index) -> const clap_event_header_t* {
         const auto& all = *static_cast<const std::vector<std::vector<uint64_t>>*> (list->ctx);
         return index < all.size() ? reinterpret_cast<const clap_event_header_t*> (all[index].data()) : nullptr;
     };
@@ -107,24 +104,21 @@ HostedPlugin::HostedPlugin (bool withTimers)
     host.request_process = [] (const clap_host_t*) {};
     host.request_callback = [] (const clap_host_t* h) { ++hostOf (h).callbackRequests; };
 
-    threadCheck.is_main_thread = [] (const clap_host_t* h)
-    { return std::this_thread::get_id() == hostOf (h).mainThread && ! hostOf (h).inAudioCall; };
+    threadCheck.is_main_thread = [] (const clap_host_t* h) { return std::this_thread::get_id() == hostOf (h).mainThread && ! hostOf (h).inAudioCall; };
     threadCheck.is_audio_thread = [] (const clap_host_t* h) { return hostOf (h).inAudioCall; };
 
     hostParams.rescan = [] (const clap_host_t* h, clap_param_rescan_flags) { ++hostOf (h).rescans; };
     hostParams.clear = [] (const clap_host_t*, clap_id, clap_param_clear_flags) {};
     hostParams.request_flush = [] (const clap_host_t* h) { ++hostOf (h).flushRequests; };
 
-    hostTimers.register_timer = [] (const clap_host_t* h, uint32_t period, clap_id* id)
-    {
+    hostTimers.register_timer = [] (const clap_host_t* h, uint32_t period, clap_id* id) {
         auto& self = hostOf (h);
         EXPECT_FALSE (self.inAudioCall) << "timers are registered on the main thread";
         *id = self.nextTimer++;
         self.timers.push_back ({ *id, period });
         return true;
     };
-    hostTimers.unregister_timer = [] (const clap_host_t* h, clap_id id)
-    {
+    hostTimers.unregister_timer = [] (const clap_host_t* h, clap_id id) {
         auto& t = hostOf (h).timers;
         const auto before = t.size();
         t.erase (std::remove_if (t.begin(), t.end(), [id] (auto& timer) { return timer.first == id; }), t.end());
@@ -132,8 +126,7 @@ HostedPlugin::HostedPlugin (bool withTimers)
     };
 
     outEvents.ctx = this;
-    outEvents.try_push = [] (const clap_output_events_t* list, const clap_event_header_t* event)
-    {
+    outEvents.try_push = [] (const clap_output_events_t* list, const clap_event_header_t* event) {
         auto& self = *static_cast<HostedPlugin*> (list->ctx);
         EXPECT_EQ (event->space_id, CLAP_CORE_EVENT_SPACE_ID);
         if (event->type == CLAP_EVENT_PARAM_VALUE)
@@ -153,8 +146,7 @@ HostedPlugin::HostedPlugin (bool withTimers)
     };
 
     hostGui.resize_hints_changed = [] (const clap_host_t*) {};
-    hostGui.request_resize = [] (const clap_host_t* h, uint32_t width, uint32_t height)
-    {
+    hostGui.request_resize = [] (const clap_host_t* h, uint32_t width, uint32_t height) {
         hostOf (h).resizeRequests.push_back ({ width, height });
         return true;
     };
@@ -275,8 +267,7 @@ juce::MemoryBlock HostedPlugin::save()
     juce::MemoryOutputStream bytes;
     clap_ostream_t stream {};
     stream.ctx = &bytes;
-    stream.write = [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
-    {
+    stream.write = [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t {
         // A host that takes at most 100 bytes a call.
         const auto taken = std::min<uint64_t> (size, 100);
         static_cast<juce::MemoryOutputStream*> (s->ctx)->write (data, (size_t) taken);
@@ -299,8 +290,7 @@ bool HostedPlugin::load (const void* data, size_t size, size_t chunk)
 
     clap_istream_t stream {};
     stream.ctx = &reader;
-    stream.read = [] (const clap_istream_t* s, void* buffer, uint64_t wanted) -> int64_t
-    {
+    stream.read = [] (const clap_istream_t* s, void* buffer, uint64_t wanted) -> int64_t {
         auto& r = *static_cast<Reader*> (s->ctx);
         const auto n = std::min<uint64_t> ({ wanted, r.size - r.position, r.chunk });
         std::memcpy (buffer, r.data + r.position, (size_t) n);

@@ -25,8 +25,7 @@ EditorView::~EditorView()
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
+        editor.reset(); // tells the processor itself
     }
 
     if (timer != CLAP_INVALID_ID)

@@ -79,6 +79,7 @@ HostedPlugin& hostOf (const clap_host_t* host) { return *static_cast<HostedPlugi
 const void* HostedPlugin::hostExtension (const clap_host_t* host, const char* id)
 {
     auto& self = hostOf (host);
+    EXPECT_FALSE (self.creating) << "get_extension called from create_plugin";
     if (std::strcmp (id, CLAP_EXT_THREAD_CHECK) == 0)
         return &self.threadCheck;
     if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
@@ -107,9 +108,16 @@ HostedPlugin::HostedPlugin (bool withTimers)
     threadCheck.is_main_thread = [] (const clap_host_t* h) { return std::this_thread::get_id() == hostOf (h).mainThread && ! hostOf (h).inAudioCall; };
     threadCheck.is_audio_thread = [] (const clap_host_t* h) { return hostOf (h).inAudioCall; };
 
-    hostParams.rescan = [] (const clap_host_t* h, clap_param_rescan_flags) { ++hostOf (h).rescans; };
+    // The headers' thread rules for the host's functions, checked as the plug-in calls them.
+    hostParams.rescan = [] (const clap_host_t* h, clap_param_rescan_flags) {
+        EXPECT_FALSE (hostOf (h).inAudioCall) << "rescan is [main-thread]";
+        ++hostOf (h).rescans;
+    };
     hostParams.clear = [] (const clap_host_t*, clap_id, clap_param_clear_flags) {};
-    hostParams.request_flush = [] (const clap_host_t* h) { ++hostOf (h).flushRequests; };
+    hostParams.request_flush = [] (const clap_host_t* h) {
+        EXPECT_FALSE (hostOf (h).inAudioCall) << "request_flush is [!audio-thread]";
+        ++hostOf (h).flushRequests;
+    };
 
     hostTimers.register_timer = [] (const clap_host_t* h, uint32_t period, clap_id* id) {
         auto& self = hostOf (h);
@@ -119,6 +127,7 @@ HostedPlugin::HostedPlugin (bool withTimers)
         return true;
     };
     hostTimers.unregister_timer = [] (const clap_host_t* h, clap_id id) {
+        EXPECT_FALSE (hostOf (h).inAudioCall) << "timers are unregistered on the main thread";
         auto& t = hostOf (h).timers;
         const auto before = t.size();
         t.erase (std::remove_if (t.begin(), t.end(), [id] (auto& timer) { return timer.first == id; }), t.end());
@@ -159,7 +168,10 @@ HostedPlugin::HostedPlugin (bool withTimers)
         return;
 
     const auto* descriptor = module.factory->get_plugin_descriptor (module.factory, 0);
+    // The plug-in may not call the host while it is being created.
+    creating = true;
     plugin = module.factory->create_plugin (module.factory, &host, descriptor->id);
+    creating = false;
     if (plugin == nullptr || ! plugin->init (plugin))
     {
         ADD_FAILURE() << "the plug-in was not created";

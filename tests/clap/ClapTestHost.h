@@ -129,6 +129,7 @@ private:
     clap_host_timer_support_t hostTimers {};
     clap_host_gui_t hostGui {};
     bool offerTimers = true;
+    bool creating = false;
     clap_output_events_t outEvents {};
     clap_id nextTimer = 1;
     std::thread::id mainThread = std::this_thread::get_id();

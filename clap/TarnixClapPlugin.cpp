@@ -322,12 +322,12 @@ const void* TarnixClapPlugin::extension (const char* id) const noexcept
 //==============================================================================
 uint32_t TarnixClapPlugin::parameterCount() const noexcept
 {
-    return (uint32_t) KestroParameters::parameterCount;
+    return host.onMainThread() ? (uint32_t) KestroParameters::parameterCount : 0;
 }
 
 bool TarnixClapPlugin::parameterInfo (uint32_t index, clap_param_info_t& info) const noexcept
 {
-    if (index >= KestroParameters::parameterCount)
+    if (index >= KestroParameters::parameterCount || ! host.onMainThread())
         return false;
 
     const auto& row = KestroParameters::parameterTable[index];

@@ -156,6 +156,11 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
                   out.write = [] (const clap_ostream_t*, const void*, uint64_t size) { return (int64_t) size; };
                   EXPECT_FALSE (p.state->save (p.plugin, &out));
                   EXPECT_FALSE (p.plugin->activate (p.plugin, 44100.0, 1, 512));
+                  clap_param_info_t info {};
+                  EXPECT_FALSE (p.params->get_info (p.plugin, 0, &info));
+                  EXPECT_EQ (p.params->count (p.plugin), 0u);
+                  EXPECT_EQ (p.audioPorts->count (p.plugin, true), 0u);
+                  EXPECT_FALSE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
                   return 0;
               });
               // flush while active belongs to the audio thread.

@@ -305,7 +305,8 @@ bool HostedPlugin::load (const void* data, size_t size, size_t chunk)
     stream.read = [] (const clap_istream_t* s, void* buffer, uint64_t wanted) -> int64_t {
         auto& r = *static_cast<Reader*> (s->ctx);
         const auto n = std::min<uint64_t> ({ wanted, r.size - r.position, r.chunk });
-        std::memcpy (buffer, r.data + r.position, (size_t) n);
+        if (n > 0) // an empty stream has no data at all
+            std::memcpy (buffer, r.data + r.position, (size_t) n);
         r.position += (size_t) n;
         return (int64_t) n;
     };

@@ -50,6 +50,10 @@ public:
     // Call before processing starts.
     void usePortablePath (bool shouldUse) noexcept { chain.usePortablePath (shouldUse); }
 
+    // The engine, for a format adapter that runs it piece by piece itself
+    // (sample-accurate parameter events) after prepareToPlay.
+    tarnix::dsp::Chain& getChain() noexcept { return chain; }
+
     // Every parameter's current value, as the next block will use it.
     tarnix::Settings currentSettings() const noexcept;
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Tarnix need.
 # Packages already present are skipped; apt-get runs through sudo when we are not root.
-# Usage: scripts/install-deps.sh [--sanitizers] [--format]
+# Usage: scripts/install-deps.sh [--sanitizers] [--format] [--hosts]
 #   --sanitizers  clang 19 and its sanitizer runtimes, for scripts/sanitize.sh and scripts/fuzz.sh
 #   --format      clang-format 19, for scripts/format.sh
+#   --hosts       Qtractor, the JACK server and xdotool, to try the CLAP plug-in in a real host
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,8 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   # JUCE 7.0.5 and the system libraries its modules link
   juce-modules-source lv2-dev
+  # the CLAP 1.1.1 C headers (under /usr/share/dpf/distrho/src/clap/)
+  dpf-source
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libxcursor-dev libxcomposite-dev libgl-dev
@@ -32,7 +35,8 @@ for option in "$@"; do
     --sanitizers) packages+=(clang-19 libclang-rt-19-dev llvm-19) ;;
     # the formatter the sources' .clang-format is written for
     --format) packages+=(clang-format-19) ;;
-    *) echo "usage: scripts/install-deps.sh [--sanitizers] [--format]" >&2; exit 2 ;;
+    --hosts) packages+=(qtractor jackd2 xdotool) ;;
+    *) echo "usage: scripts/install-deps.sh [--sanitizers] [--format] [--hosts]" >&2; exit 2 ;;
   esac
 done
 

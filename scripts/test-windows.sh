@@ -30,7 +30,10 @@ cmake --build "$build" --parallel "${TARNIX_JOBS:-2}"
 # later: end it, so that the tests start one on the virtual display.
 wineserver --kill || true
 status=0
+# A Wine process now and then fails to start on a busy machine (the test ends
+# in a few hundredths of a second with no output): a failed test runs once
+# more, so a real fault still fails both times.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir "$build" --output-on-failure --parallel "${TARNIX_JOBS:-2}" --timeout 900 || status=$?
+  ctest --test-dir "$build" --output-on-failure --parallel "${TARNIX_JOBS:-2}" --timeout 900 --repeat until-pass:2 || status=$?
 wineserver --kill || true
 exit "$status"

@@ -7,6 +7,7 @@ const std::vector<FactoryPreset>& factoryPresets()
     // Values sit on the parameters' 0.01 grid, so a preset restores exactly.
     //   name, description,
     //   { input, output, age, hiss, dust, movement, track, mono, clip }
+    // clang-format off
     static const std::vector<FactoryPreset> presets {
         { "Just a Little Age", "A touch of midrange warmth, a faint hiss and the odd speck of dust: age you feel more than hear",
           { 0.0f, 0.0f, 6.0f, 10.0f, -16.0f, 1.0f, true, false, true } },
@@ -33,6 +34,7 @@ const std::vector<FactoryPreset>& factoryPresets()
         { "Vinyl Noise Bed", "Vinyl crackle and surface hiss alone, to layer under a mix (Track off)",
           { 0.0f, 0.0f, 0.0f, 24.0f, 12.0f, 0.0f, false, false, true } },
     };
+    // clang-format on
 
     return presets;
 }

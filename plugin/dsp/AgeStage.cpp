@@ -1,6 +1,6 @@
 #include "AgeStage.h"
 
-#include "StereoLanes.h"
+#include "FilterLanes.h"
 
 namespace tarnix::dsp
 {
@@ -24,7 +24,7 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
 {
     auto* band = bands.data();
 
-#if TARNIX_STEREO_LANES
+#if TARNIX_FILTER_LANES
     // Stereo runs both channels' filters in one register: the filter's
     // recursion, not the arithmetic, sets the pace here.
     if (numChannels == 2 && ! portableOnly)
@@ -33,19 +33,19 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
         auto* right = buffer.getWritePointer (1, start);
         StereoTptBandpass bandpass (filter);
 
-        // The filter of sample i and the saturation of sample i - 1 share an
-        // iteration, so the arctangents run while the filter's recursion waits:
-        // i = 0 only filters (prologue), i = numSamples only saturates (epilogue).
-        for (int i = 0; i <= numSamples; ++i)
-        {
-            if (i < numSamples)
-                bandpass.processSample (Float4::of (left[i], right[i], 0.0f, 0.0f)).storePair (band + 2 * i);
+        // As for one channel, the filter runs ahead of the saturation, here by
+        // two samples: with two arctangents a sample the calls set the pace.
+        constexpr int group = 2;
 
-            if (i > 0)
+        for (int i = 0; i < numSamples + group; i += group)
+        {
+            for (int k = i; k < juce::jmin (i + group, numSamples); ++k)
+                bandpass.processSample (Float4::of (left[k], right[k], 0.0f, 0.0f)).storePair (band + 2 * k);
+
+            for (int k = juce::jmax (0, i - group); k < juce::jmin (i, numSamples); ++k)
             {
-                const int j = i - 1;
-                left[j] = shape (left[j], band[2 * j], driveGain, wet, dry, makeUp);
-                right[j] = shape (right[j], band[2 * j + 1], driveGain, wet, dry, makeUp);
+                left[k] = shape (left[k], band[2 * k], driveGain, wet, dry, makeUp);
+                right[k] = shape (right[k], band[2 * k + 1], driveGain, wet, dry, makeUp);
             }
         }
 
@@ -59,14 +59,18 @@ void AgeStage::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, 
         auto* samples = buffer.getWritePointer (ch, start);
         auto bandpass = filter.loadChannel (ch);
 
-        // As in stereo: the saturation of sample i - 1 overlaps the filter of sample i.
-        for (int i = 0; i <= numSamples; ++i)
-        {
-            if (i < numSamples)
-                band[i] = bandpass.processSample (samples[i]);
+        // The filter runs four samples ahead of the saturation: each call to
+        // atan makes the filter's state go through memory, so the calls come
+        // four at a time, and the next four samples' recursion overlaps them.
+        constexpr int group = 4;
 
-            if (i > 0)
-                samples[i - 1] = shape (samples[i - 1], band[i - 1], driveGain, wet, dry, makeUp);
+        for (int i = 0; i < numSamples + group; i += group)
+        {
+            for (int k = i; k < juce::jmin (i + group, numSamples); ++k)
+                band[k] = bandpass.processSample (samples[k]);
+
+            for (int k = juce::jmax (0, i - group); k < juce::jmin (i, numSamples); ++k)
+                samples[k] = shape (samples[k], band[k], driveGain, wet, dry, makeUp);
         }
 
         filter.storeChannel (ch, bandpass);

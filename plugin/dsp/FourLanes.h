@@ -1,7 +1,7 @@
 #pragma once
 
 // Four float lanes in one register, with an SSE2 and a NEON back end. Only
-// what the stereo lanes need, and only operations that round exactly as the
+// what the lanes of the filters need, and only operations that round exactly as the
 // scalar code does: lane-wise IEEE add, subtract and multiply, exact
 // float-to-double widening and round-to-nearest narrowing, bit selects and
 // moves. Nothing here fuses a multiply and an add (the build passes
@@ -44,6 +44,8 @@ struct Float4
 
     float lane0() const noexcept { return _mm_cvtss_f32 (v); }
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    float lane2() const noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (v, v)); }
+    float lane3() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))); }
 
     // { a0, a1, b0, b1 } and { a2, a3, a2, a3 }.
     static Float4 lowHalves (Float4 a, Float4 b) noexcept { return { _mm_movelh_ps (a.v, b.v) }; }
@@ -101,6 +103,8 @@ struct Float4
 
     float lane0() const noexcept { return vgetq_lane_f32 (v, 0); }
     float lane1() const noexcept { return vgetq_lane_f32 (v, 1); }
+    float lane2() const noexcept { return vgetq_lane_f32 (v, 2); }
+    float lane3() const noexcept { return vgetq_lane_f32 (v, 3); }
 
     static Float4 lowHalves (Float4 a, Float4 b) noexcept { return { vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)) }; }
     Float4 highHalfTwice() const noexcept { return { vcombine_f32 (vget_high_f32 (v), vget_high_f32 (v)) }; }

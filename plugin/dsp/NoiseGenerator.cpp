@@ -1,6 +1,7 @@
 #include "NoiseGenerator.h"
 
-#include "StereoLanes.h"
+#include "FilterLanes.h"
+#include "NoiseLanes.h"
 
 namespace tarnix::dsp
 {
@@ -9,7 +10,7 @@ void NoiseGenerator::prepare (double newSampleRate, int maxBlockSize)
     sampleRate = newSampleRate;
     const auto size = (size_t) juce::jmax (0, maxBlockSize) * (size_t) maxChannels;
 
-    for (auto* scratch : { &whiteNoise, &envelopeScale, &dustLevel, &sineArgument })
+    for (auto* scratch : { &whiteNoise, &envelopeScale, &dustLevel, &modulatorSine })
         scratch->assign (size, 0.0f);
 
     keptMask.assign (size, 0);
@@ -94,20 +95,31 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, int numSamplesTo
                 oscillator.advance();
 
                 if (modulated)
-                    sineArgument[index] = oscillator.nextSineArgument();
+                    modulatorSine[index] = oscillator.nextSineArgument();
             }
         }
     }
+
+    // The sines in a pass of their own: a call inside the filters' loops would
+    // make them keep their state in memory across it.
+    if (modulated)
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                modulatorSine[(size_t) (i * maxChannels + ch)] = std::sin (modulatorSine[(size_t) (i * maxChannels + ch)]);
 
     random = rng;
     movementOscillator = oscillator;
     dustEnvelope.value = envValue;
     dustEnvelope.increment = envIncrement;
 
-#if TARNIX_STEREO_LANES
-    if (numChannels == 2 && ! portableOnly)
+#if TARNIX_FILTER_LANES
+    if (! portableOnly)
     {
-        generateStereoLanes (noise, numSamples, hissGain, dustGain, modulated);
+        if (numChannels == 2)
+            generateLanes<StereoNoiseLanes> (noise, numSamples, hissGain, dustGain, modulated);
+        else
+            generateLanes<MonoNoiseLanes> (noise, numSamples, hissGain, dustGain, modulated);
+
         return;
     }
 #endif
@@ -125,7 +137,7 @@ void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int n
         const auto* white = whiteNoise.data() + ch;
         const auto* scale = envelopeScale.data() + ch;
         const auto* kept = keptMask.data() + ch;
-        const auto* sineArguments = sineArgument.data() + ch;
+        const auto* sines = modulatorSine.data() + ch;
         auto* dust = dustLevel.data() + ch;
 
         // Two short loops keep every filter state in registers.
@@ -151,18 +163,9 @@ void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int n
             if (kept[i * stride] == 0)
                 continue;
 
-            const auto h = (double) hiss.processSample (white[i * stride]) * 0.01;
-            const auto e = highpass.processSample (dust[i * stride]);
-
-            if (modulated)
-            {
-                const auto m = (float) h + std::sin (sineArguments[i * stride]);
-                out[i] = (float) (hissGain * h * (double) m + dustGain * (double) e);
-            }
-            else
-            {
-                out[i] = (float) (hissGain * h + dustGain * (double) e);
-            }
+            const auto hissOut = hiss.processSample (white[i * stride]);
+            const auto dustOut = highpass.processSample (dust[i * stride]);
+            out[i] = noiseSample (hissOut, dustOut, sines[i * stride], hissGain, dustGain, modulated);
         }
 
         dustHighpass.storeChannel (ch, highpass);
@@ -170,101 +173,27 @@ void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int n
     }
 }
 
-#if TARNIX_STEREO_LANES
-// Both channels at once, one per lane: the same operations in the same order
-// as generateEachChannel, so the samples are identical.
-void NoiseGenerator::generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
+#if TARNIX_FILTER_LANES
+// The pipeline fills, runs and drains: in its first and last steps the lanes
+// without a sample stand still.
+template <typename Lanes>
+void NoiseGenerator::generateLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
 {
-    using namespace tarnix::dsp;
+    Lanes lanes (dustLowpassA, dustLowpassB, hissLowpass, dustHighpass);
+    const NoiseLaneData data { whiteNoise.data(), envelopeScale.data(), keptMask.data(), modulatorSine.data(), { noise.getWritePointer (0), noise.getWritePointer (noise.getNumChannels() > 1 ? 1 : 0) }, hissGain, dustGain, modulated };
+    const int n = numSamples;
+    int t = 0;
 
-    // Four lanes per register and one sample of skew, so that every filter's
-    // recursion overlaps with the others: in step i the dust low-passes take
-    // sample i through the first filter (lanes 0-1) and sample i - 1 through
-    // the second (lanes 2-3); then the hiss low-pass (lanes 0-1) and the dust
-    // high-pass (lanes 2-3) take sample i - 1 to the output.
-    QuadLinkwitzRiley<true, true> dustLowpasses (dustLowpassA, dustLowpassB);
-    QuadLinkwitzRiley<true, false> hissAndDust (hissLowpass, dustHighpass);
+    for (; t < juce::jmin (Lanes::depth, n); ++t)
+        lanes.template step<true> (t, n, data);
 
-    auto* left = noise.getWritePointer (0);
-    auto* right = noise.getWritePointer (1);
-    const auto ten = Float4::broadcast (10.0f);
-    const auto twenty = Float4::broadcast (20.0f);
-    const auto hundredth = Double2::broadcast (0.01);
-    const auto hissGains = Double2::broadcast (hissGain);
-    const auto dustGains = Double2::broadcast (dustGain);
-    const auto lowLanes = Float4::mask (true, true, false, false);
-    const auto highLanes = Float4::mask (false, false, true, true);
-    auto firstStage = Float4::zero();
+    for (; t < n; ++t)
+        lanes.template step<false> (t, n, data);
 
-    for (int i = 0; i <= numSamples; ++i)
-    {
-        const auto white = i < numSamples ? Float4::loadPair (whiteNoise.data() + 2 * i) : Float4::zero();
-        const auto input = Float4::lowHalves (white, firstStage);
+    for (; t < n + Lanes::depth; ++t)
+        lanes.template step<true> (t, n, data);
 
-        // Prologue (i = 0): only the first filter takes a sample, there is
-        // none before it for the second. Epilogue (i = numSamples): only the
-        // second takes the block's last sample. Masked lanes keep their state.
-        if (i == 0)
-            firstStage = dustLowpasses.processSampleWhere (input, lowLanes);
-        else if (i == numSamples)
-            firstStage = dustLowpasses.processSampleWhere (input, highLanes);
-        else
-            firstStage = dustLowpasses.processSample (input);
-
-        if (i == 0)
-            continue;
-
-        const int j = i - 1;
-        const auto keptLeft = keptMask[(size_t) (2 * j)];
-        const auto keptRight = keptMask[(size_t) (2 * j + 1)];
-
-        if ((keptLeft | keptRight) == 0)
-            continue;
-
-        const auto b = firstStage.highHalfTwice();
-        const auto tenB = ten * b;
-        const auto d = tenB * tenB * twenty * Float4::loadPair (envelopeScale.data() + 2 * j);
-        const auto hissAndDustIn = Float4::lowHalves (Float4::loadPair (whiteNoise.data() + 2 * j), d);
-        Float4 filtered;
-
-        if ((keptLeft & keptRight) != 0)
-        {
-            filtered = hissAndDust.processSample (hissAndDustIn);
-        }
-        else
-        {
-            // One channel drops this sample: its filters must stand still.
-            const auto kept = Float4::loadPairBits (keptMask.data() + 2 * j);
-            filtered = hissAndDust.processSampleWhere (hissAndDustIn, Float4::lowHalves (kept, kept));
-        }
-
-        const auto e = filtered.highHalfTwice();
-        const auto h = Double2::widenLowPair (filtered) * hundredth;
-        Double2 hissPart;
-
-        if (modulated)
-        {
-            // The sines are taken here, where they overlap the filters' recursions.
-            const auto sines = Float4::of (std::sin (sineArgument[(size_t) (2 * j)]), std::sin (sineArgument[(size_t) (2 * j + 1)]), 0.0f, 0.0f);
-            const auto m = h.narrowToLowPair() + sines;
-            hissPart = hissGains * h * Double2::widenLowPair (m);
-        }
-        else
-        {
-            hissPart = hissGains * h;
-        }
-
-        const auto out = (hissPart + dustGains * Double2::widenLowPair (e)).narrowToLowPair();
-
-        if (keptLeft != 0)
-            left[j] = out.lane0();
-
-        if (keptRight != 0)
-            right[j] = out.lane1();
-    }
-
-    dustLowpasses.storeTo (dustLowpassA, dustLowpassB);
-    hissAndDust.storeTo (hissLowpass, dustHighpass);
+    lanes.storeTo (dustLowpassA, dustLowpassB, hissLowpass, dustHighpass);
 }
 #endif
 } // namespace tarnix::dsp

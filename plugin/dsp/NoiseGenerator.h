@@ -41,7 +41,10 @@ public:
 
 private:
     void generateEachChannel (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated);
-    void generateStereoLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated);
+
+    // The four filters as a software pipeline through four-lane registers (NoiseLanes.h).
+    template <typename Lanes>
+    void generateLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated);
 
     double sampleRate = 44100.0;
     float restartIncrement = 0.0f;
@@ -49,8 +52,8 @@ private:
 
     // Scratch for one block, two values per sample index (both channels):
     // the white noise, the envelope's scale, the dust level, whether the
-    // envelope kept the sample (all bits set) and the modulating sine's argument.
-    std::vector<float> whiteNoise, envelopeScale, dustLevel, sineArgument;
+    // envelope kept the sample (all bits set) and the modulating sine.
+    std::vector<float> whiteNoise, envelopeScale, dustLevel, modulatorSine;
     std::vector<int32_t> keptMask;
 
     LinkwitzRiley<true> dustLowpassA;

@@ -4,37 +4,51 @@
 #include "FourLanes.h"
 
 #if TARNIX_FOUR_LANES
- #define TARNIX_STEREO_LANES 1
+ #define TARNIX_FILTER_LANES 1
 
 namespace tarnix::dsp
 {
-// Two stereo Linkwitz-Riley filters side by side in the four lanes of a
-// register: lanes 0 and 1 are channels 0 and 1 of the first filter, lanes 2
-// and 3 those of the second. Each lane computes exactly what its own filter
-// would; only the instruction count shrinks.
-template <bool firstIsLowpass, bool secondIsLowpass>
-struct QuadLinkwitzRiley
+// Four Linkwitz-Riley filters, or channels of them, one per lane, each lane
+// with its own coefficients and state: a low-pass lane computes what its
+// filter's low-pass would, a high-pass lane the high-pass. Each lane's
+// arithmetic is its scalar twin's, in the same order, so it gives the same
+// bits; only the instruction count shrinks. With allLowpass no lane needs the
+// blend of the two formulas.
+template <bool allLowpass>
+struct FourLinkwitzRiley
 {
-    static constexpr bool mixed = firstIsLowpass != secondIsLowpass;
+    struct Lane
+    {
+        float g, gPlusR2, h, s1, s2, s3, s4;
+        bool lowpass;
+    };
+
+    template <bool isLowpass>
+    static Lane laneOf (const LinkwitzRiley<isLowpass>& filter, int channel) noexcept
+    {
+        static_assert (isLowpass || ! allLowpass);
+        const auto c = filter.loadChannel (channel);
+        return { c.g, c.gPlusR2, c.h, c.s1, c.s2, c.s3, c.s4, isLowpass };
+    }
 
     Float4 g, gPlusR2, h, lowpassLanes;
     Float4 s1, s2, s3, s4;
 
-    QuadLinkwitzRiley (const LinkwitzRiley<firstIsLowpass>& first, const LinkwitzRiley<secondIsLowpass>& second)
+    FourLinkwitzRiley (const Lane& a, const Lane& b, const Lane& c, const Lane& d) noexcept
+        : g (Float4::of (a.g, b.g, c.g, d.g)),
+          gPlusR2 (Float4::of (a.gPlusR2, b.gPlusR2, c.gPlusR2, d.gPlusR2)),
+          h (Float4::of (a.h, b.h, c.h, d.h)),
+          lowpassLanes (Float4::mask (a.lowpass, b.lowpass, c.lowpass, d.lowpass)),
+          s1 (Float4::of (a.s1, b.s1, c.s1, d.s1)),
+          s2 (Float4::of (a.s2, b.s2, c.s2, d.s2)),
+          s3 (Float4::of (a.s3, b.s3, c.s3, d.s3)),
+          s4 (Float4::of (a.s4, b.s4, c.s4, d.s4))
     {
-        const auto a0 = first.loadChannel (0), a1 = first.loadChannel (1);
-        const auto b0 = second.loadChannel (0), b1 = second.loadChannel (1);
-        g = Float4::of (a0.g, a1.g, b0.g, b1.g);
-        gPlusR2 = Float4::of (a0.gPlusR2, a1.gPlusR2, b0.gPlusR2, b1.gPlusR2);
-        h = Float4::of (a0.h, a1.h, b0.h, b1.h);
-        lowpassLanes = Float4::mask (firstIsLowpass, firstIsLowpass, secondIsLowpass, secondIsLowpass);
-        s1 = Float4::of (a0.s1, a1.s1, b0.s1, b1.s1);
-        s2 = Float4::of (a0.s2, a1.s2, b0.s2, b1.s2);
-        s3 = Float4::of (a0.s3, a1.s3, b0.s3, b1.s3);
-        s4 = Float4::of (a0.s4, a1.s4, b0.s4, b1.s4);
     }
 
-    void storeTo (LinkwitzRiley<firstIsLowpass>& first, LinkwitzRiley<secondIsLowpass>& second) const
+    // Writes lane k's state back into the channel of the filter it came from.
+    template <bool isLowpass>
+    void storeLane (int lane, LinkwitzRiley<isLowpass>& filter, int channel) const noexcept
     {
         float a[4], b[4], c[4], d[4];
         s1.store (a);
@@ -42,16 +56,9 @@ struct QuadLinkwitzRiley
         s3.store (c);
         s4.store (d);
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto x = first.loadChannel (ch);
-            x.s1 = a[ch], x.s2 = b[ch], x.s3 = c[ch], x.s4 = d[ch];
-            first.storeChannel (ch, x);
-
-            auto y = second.loadChannel (ch);
-            y.s1 = a[ch + 2], y.s2 = b[ch + 2], y.s3 = c[ch + 2], y.s4 = d[ch + 2];
-            second.storeChannel (ch, y);
-        }
+        auto x = filter.loadChannel (channel);
+        x.s1 = a[lane], x.s2 = b[lane], x.s3 = c[lane], x.s4 = d[lane];
+        filter.storeChannel (channel, x);
     }
 
     Float4 processSample (Float4 input) noexcept
@@ -62,14 +69,14 @@ struct QuadLinkwitzRiley
         const auto yL = g * yB + s2;
         s2 = g * yB + yL;
 
-        const auto into2 = mixed ? Float4::select (lowpassLanes, yL, yH) : (firstIsLowpass ? yL : yH);
+        const auto into2 = allLowpass ? yL : Float4::select (lowpassLanes, yL, yH);
         const auto yH2 = (into2 - gPlusR2 * s3 - s4) * h;
         const auto yB2 = g * yH2 + s3;
         s3 = g * yH2 + yB2;
         const auto yL2 = g * yB2 + s4;
         s4 = g * yB2 + yL2;
 
-        return mixed ? Float4::select (lowpassLanes, yL2, yH2) : (firstIsLowpass ? yL2 : yH2);
+        return allLowpass ? yL2 : Float4::select (lowpassLanes, yL2, yH2);
     }
 
     // Lanes whose mask is clear keep their state, as if not called.

@@ -134,7 +134,9 @@ TEST (RenderBatch, ShowsOneProgressLineOnATerminalOnly)
     };
 
     const auto onTerminal = batch ("t", true, false);
-    EXPECT_TRUE (onTerminal.err.startsWith ("\rrendering: 0/2 files, 0.0x real time ")) << onTerminal.err;
+    // How far the jobs got before the first line depends on the machine's load.
+    EXPECT_TRUE (onTerminal.err.startsWith ("\rrendering: ") && onTerminal.err.contains ("/2 files, ") && onTerminal.err.contains ("x real time "))
+        << onTerminal.err;
     EXPECT_FALSE (onTerminal.err.contains ("\n")) << "one line, rewritten in place: " << onTerminal.err;
     EXPECT_TRUE (onTerminal.err.endsWith ("\r")) << "the line is cleared at the end";
     EXPECT_FALSE (onTerminal.out.contains ("\r")) << onTerminal.out;
@@ -229,11 +231,14 @@ TEST (RenderBatch, EverySignalAndAClosedStdoutStopCleanlyWithOneLine)
         args.addArray ({ "--block", "1" });
         ToolProcess tool (args, c.closedStdout);
 
-        // Once the short file is done and every job is under way.
+        // Once the short file is done and every job is under way on a long
+        // one. The short file's own temporary file outlives its output by a
+        // moment (it is linked into place, then removed): until it is gone,
+        // the job that wrote it has not yet counted it.
         const auto jobs = c.batch && c.args.contains ("2") ? 2 : 1;
         const auto deadline = juce::Time::getMillisecondCounter() + 30000;
 
-        while (! (countHiddenFiles (out) == jobs && (! c.batch || out.getChildFile ("short.wav").existsAsFile()))
+        while (! ((! c.batch || out.getChildFile ("short.wav").existsAsFile()) && countHiddenFiles (out, c.batch ? ".long" : ".") == jobs)
                && juce::Time::getMillisecondCounter() < deadline && ! c.closedStdout)
             juce::Thread::sleep (2);
 

@@ -292,13 +292,13 @@ inline InProcessRun runInProcess (const juce::StringArray& args, bool errIsTermi
 }
 
 // The hidden temporary files (".name...") in a folder: a render in progress,
-// or one left behind.
-inline int countHiddenFiles (const juce::File& dir)
+// or one left behind. With a prefix, only those whose names start with it.
+inline int countHiddenFiles (const juce::File& dir, const juce::String& prefix = ".")
 {
     int count = 0;
 
     for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFiles))
-        count += entry.getFile().getFileName().startsWithChar ('.') ? 1 : 0;
+        count += entry.getFile().getFileName().startsWith (prefix) ? 1 : 0;
 
     return count;
 }

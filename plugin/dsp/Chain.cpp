@@ -151,8 +151,10 @@ void Chain::applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int st
     {
         auto* samples = buffer.getWritePointer (ch, startSample);
 
+        // No float lies between 0.97 and 0.97f, the float nearest above it:
+        // comparing in float is comparing with 0.97, and vectorises.
         for (int i = 0; i < numSamples; ++i)
-            if ((double) std::abs (samples[i]) >= 0.97) // NaN compares false and passes
+            if (std::abs (samples[i]) >= 0.97f) // NaN compares false and passes
                 samples[i] = std::copysign (ceiling, samples[i]);
     }
 }

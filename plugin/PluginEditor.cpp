@@ -148,21 +148,14 @@ void KestrotarnixAudioProcessorEditor::mouseExit (const juce::MouseEvent& event)
 //==============================================================================
 void KestrotarnixAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
-
     // Fetched on every paint: the cache keeps it decoded while it is in use.
     const auto background = images::load (images::panelBackground);
 
     if (! background.isValid())
+    {
+        g.fillAll (juce::Colours::black);
         return;
-
-    const auto W = getWidth();
-    const auto H = getHeight();
-    const auto w = (float) (0.9 * W);
-    const auto h = (float) (0.82 * H);
-    const auto x = ((float) W - w) * 0.5f;
-    const auto y = (float) (0.13 * H);
-    const juce::Rectangle<float> area (x, y, w, h);
+    }
 
     // Resampling 2000 x 1200 pixels is most of a full repaint, and the meter
     // repaints its part of it 50 times a second. At one device pixel per
@@ -170,24 +163,35 @@ void KestrotarnixAudioProcessorEditor::paint (juce::Graphics& g)
     // scales draw directly, so nothing is ever shown at a lower resolution.
     if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
     {
-        g.setOpacity (1.0f);
-        g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+        drawBackground (g, background);
         return;
     }
 
-    if (stretchedBackgroundSource != background || stretchedBackground.getWidth() != W || stretchedBackground.getHeight() != H)
+    if (stretchedBackgroundSource != background)
     {
-        stretchedBackground = juce::Image (juce::Image::RGB, W, H, true);
-        juce::Graphics stretched (stretchedBackground);
-        stretched.fillAll (juce::Colours::black);
-        stretched.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+        stretchedBackground.clear();
         stretchedBackgroundSource = background;
     }
 
     g.setOpacity (1.0f);
-    g.drawImageAt (stretchedBackground, 0, 0);
+    stretchedBackground.draw (g, *this, getLocalBounds(), 0, [this, &background] (juce::Graphics& kept) { drawBackground (kept, background); });
 }
 
+void KestrotarnixAudioProcessorEditor::drawBackground (juce::Graphics& g, const juce::Image& background) const
+{
+    const auto W = getWidth();
+    const auto H = getHeight();
+    const auto w = (float) (0.9 * W);
+    const auto h = (float) (0.82 * H);
+    const auto x = ((float) W - w) * 0.5f;
+    const auto y = (float) (0.13 * H);
+
+    g.fillAll (juce::Colours::black);
+    g.setOpacity (1.0f);
+    g.drawImage (background, { x, y, w, h }, juce::RectanglePlacement::stretchToFit);
+}
+
+//==============================================================================
 void KestrotarnixAudioProcessorEditor::resized()
 {
     const auto W = getWidth();
@@ -227,6 +231,18 @@ void KestrotarnixAudioProcessorEditor::resized()
     }
 
     vuMeter.setBounds ((int) (0.345 * W), (int) (0.18 * H), (int) (0.3 * W), (int) (0.3 * H));
+
+    // Stretched now rather than in the first paint at the new size.
+    const auto background = images::load (images::panelBackground);
+
+    if (background.isValid())
+    {
+        if (stretchedBackgroundSource != background)
+            stretchedBackground.clear();
+
+        stretchedBackgroundSource = background;
+        stretchedBackground.prepare (*this, getLocalBounds(), 0, [this, &background] (juce::Graphics& kept) { drawBackground (kept, background); });
+    }
 
     audioProcessor.storeWindowSize (W, H);
 }

@@ -54,9 +54,11 @@ private:
 
     juce::Label helpLabel;
 
-    // The panel background stretched to the window as last painted, and the
-    // decoded image it was made from.
-    juce::Image stretchedBackground;
+    // Black with the panel background stretched into its band, at one device
+    // pixel per window pixel, and the decoded image it was made from.
+    void drawBackground (juce::Graphics& g, const juce::Image& background) const;
+
+    kestro_gui::PaintCache stretchedBackground { juce::Image::RGB };
     juce::Image stretchedBackgroundSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrotarnixAudioProcessorEditor)

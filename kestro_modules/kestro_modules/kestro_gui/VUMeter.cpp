@@ -39,6 +39,11 @@ void VUMeter::setImages (const juce::Image& newNeedleStrip, int numNeedleFrames,
     frameHeight = numFrames > 0 ? needleStrip.getHeight() / numFrames : 0;
     frameWidth = needleStrip.getWidth();
 
+    dial.clear();
+
+    for (auto& frame : needleFrames)
+        frame.clear();
+
     repaint();
 }
 
@@ -53,15 +58,27 @@ int VUMeter::getCurrentFrameIndex()
 
 void VUMeter::paint (juce::Graphics& g)
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-
     if (! needleStrip.isValid() || ! scaleImage.isValid() || ! faceImage.isValid())
     {
         g.setColour (juce::Colours::whitesmoke);
         g.setFont (12.0f);
         g.drawText ("You didn't set the images.", getLocalBounds().toFloat(), juce::Justification::centred, true);
     }
+
+    if (faceImage.isValid() || scaleImage.isValid())
+        dial.draw (g, *this, getLocalBounds(), 0, [this] (juce::Graphics& kept) { drawDial (kept); });
+
+    if (needleStrip.isValid() && frameHeight > 0)
+    {
+        const auto frameIndex = getCurrentFrameIndex();
+        needleCacheFor (frameIndex).draw (g, *this, getLocalBounds(), frameIndex, [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
+    }
+}
+
+void VUMeter::drawDial (juce::Graphics& g) const
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
 
     // Face and scale sit centred behind the housing's window.
     if (faceImage.isValid())
@@ -79,16 +96,54 @@ void VUMeter::paint (juce::Graphics& g)
         g.drawImage (scaleImage, { ((float) w - sw) * 0.5f, (float) (0.2 * h + 10.0), sw, sh },
                      juce::RectanglePlacement::stretchToFit);
     }
+}
 
+void VUMeter::drawNeedle (juce::Graphics& g, int frameIndex) const
+{
     // The housing frame is shifted 10 pixels down; its bottom rows are clipped.
-    if (needleStrip.isValid() && frameHeight > 0)
-        g.drawImage (needleStrip,
-                     0, 10, w, h,
-                     0, getCurrentFrameIndex() * frameHeight, frameWidth, frameHeight);
+    g.drawImage (needleStrip,
+                 0, 10, getWidth(), getHeight(),
+                 0, frameIndex * frameHeight, frameWidth, frameHeight);
+}
+
+PaintCache& VUMeter::needleCacheFor (int frameIndex)
+{
+    size_t chosen = 0;
+
+    for (size_t i = 0; i < needleFrames.size(); ++i)
+    {
+        if (needleFrameIndex[i] == frameIndex && needleFrames[i].getImage().isValid())
+        {
+            chosen = i;
+            break;
+        }
+
+        // Otherwise the one least recently shown.
+        if (needleFrameLastUse[i] < needleFrameLastUse[chosen])
+            chosen = i;
+    }
+
+    needleFrameIndex[chosen] = frameIndex;
+    needleFrameLastUse[chosen] = ++needleUses;
+    return needleFrames[chosen];
 }
 
 void VUMeter::resized()
 {
     meterSlider.setBounds (0, 0, getWidth(), getHeight());
+
+    // Made now rather than in the first paint at the new size; frames kept at
+    // the old size would only be made again.
+    for (auto& frame : needleFrames)
+        frame.clear();
+
+    if (faceImage.isValid() || scaleImage.isValid())
+        dial.prepare (*this, getLocalBounds(), 0, [this] (juce::Graphics& kept) { drawDial (kept); });
+
+    if (needleStrip.isValid() && frameHeight > 0)
+    {
+        const auto frameIndex = getCurrentFrameIndex();
+        needleCacheFor (frameIndex).prepare (*this, getLocalBounds(), frameIndex, [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
+    }
 }
 } // namespace kestro_gui

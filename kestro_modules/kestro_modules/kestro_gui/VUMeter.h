@@ -31,6 +31,10 @@ public:
     int getFrameHeight() const noexcept { return frameHeight; }
 
 private:
+    void drawDial (juce::Graphics& g) const;
+    void drawNeedle (juce::Graphics& g, int frameIndex) const;
+    PaintCache& needleCacheFor (int frameIndex);
+
     juce::Image needleStrip;
     juce::Image scaleImage;
     juce::Image faceImage;
@@ -38,6 +42,16 @@ private:
     int frameWidth = 0;
     int frameHeight = 0;
     juce::Slider meterSlider;
+
+    // Face and scale together, and the needle frames shown last, each at the
+    // meter's size. The needle moves 50 times a second, mostly among a few
+    // neighbouring frames; only those are kept, never the whole strip.
+    static constexpr int keptNeedleFrames = 4;
+    PaintCache dial;
+    std::array<PaintCache, keptNeedleFrames> needleFrames;
+    std::array<int, keptNeedleFrames> needleFrameIndex {};
+    std::array<juce::uint32, keptNeedleFrames> needleFrameLastUse {};
+    juce::uint32 needleUses = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };

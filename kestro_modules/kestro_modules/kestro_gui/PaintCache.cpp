@@ -19,10 +19,25 @@ juce::Point<float> PaintCache::devicePhase (const juce::Component& owner, float 
     return { origin.x - std::floor (origin.x), origin.y - std::floor (origin.y) };
 }
 
-bool PaintCache::holds (const Placement& placement, juce::int64 key) const noexcept
+bool PaintCache::holds (const Placement& placement) const noexcept
 {
-    return image.isValid() && key == keptKey && placement.area == kept.area && placement.scale == kept.scale
-           && placement.phase == kept.phase;
+    return image.isValid() && placement.area == kept.area && placement.scale == kept.scale && placement.phase == kept.phase;
+}
+
+juce::Rectangle<int> PaintCache::beginPart (juce::Rectangle<int> changing, juce::int64 key)
+{
+    // Whole rows, rounded out and one more above and below for the filter's
+    // reach: along a row the filter's sampling positions depend on where the
+    // drawn row starts, so only whole rows come out as a full redraw would.
+    const auto part = (changing.toFloat() * kept.scale + kept.phase).getSmallestIntegerContainer().expanded (0, 1)
+                      - deviceBounds.getPosition();
+    const auto clipped = juce::Rectangle<int> (0, part.getY(), image.getWidth(), part.getHeight()).getIntersection (image.getBounds());
+
+    if (! clipped.isEmpty())
+        image.clear (clipped);
+
+    keptKey = key;
+    return clipped;
 }
 
 void PaintCache::clear()

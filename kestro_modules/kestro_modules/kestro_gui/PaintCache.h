@@ -20,6 +20,16 @@ public:
     void draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area, juce::int64 key,
                PaintRoutine&& paintContent)
     {
+        draw (g, owner, area, key, area, paintContent);
+    }
+
+    // The same for a routine whose drawings for different keys differ only
+    // inside changing (in the owner's coordinates): a new key redraws only that
+    // part of the kept image.
+    template <typename PaintRoutine>
+    void draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area, juce::int64 key,
+               juce::Rectangle<int> changing, PaintRoutine&& paintContent)
+    {
         const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
         // A scale no image can be made for: draw as the routine would.
@@ -34,7 +44,9 @@ public:
 
         const Placement placement { area, pixelScale, devicePhase (owner, pixelScale) };
 
-        if (! holds (placement, key))
+        if (holds (placement) && key != keptKey)
+            remake (changing, key, paintContent);
+        else if (! holds (placement))
             make (placement, key, paintContent);
 
         drawKept (g);
@@ -47,7 +59,7 @@ public:
     {
         const Placement placement { area, kept.scale, devicePhase (owner, kept.scale) };
 
-        if (! area.isEmpty() && ! holds (placement, key))
+        if (! area.isEmpty() && ! (holds (placement) && key == keptKey))
             make (placement, key, paintContent);
     }
 
@@ -68,7 +80,8 @@ private:
     static bool isUsableScale (float pixelScale) noexcept;
     static juce::Point<float> devicePhase (const juce::Component& owner, float pixelScale);
 
-    bool holds (const Placement& placement, juce::int64 key) const noexcept;
+    bool holds (const Placement& placement) const noexcept;
+    juce::Rectangle<int> beginPart (juce::Rectangle<int> changing, juce::int64 key);
     juce::Image& beginImage (const Placement& placement, juce::int64 key);
     juce::AffineTransform toImage() const;
     void drawKept (juce::Graphics& g) const;
@@ -77,6 +90,20 @@ private:
     void make (const Placement& placement, juce::int64 key, PaintRoutine& paintContent)
     {
         juce::Graphics target (beginImage (placement, key));
+        target.addTransform (toImage());
+        paintContent (target);
+    }
+
+    template <typename PaintRoutine>
+    void remake (juce::Rectangle<int> changing, juce::int64 key, PaintRoutine& paintContent)
+    {
+        const auto part = beginPart (changing, key);
+
+        if (part.isEmpty())
+            return;
+
+        juce::Graphics target (image);
+        target.reduceClipRegion (part);
         target.addTransform (toImage());
         paintContent (target);
     }

@@ -40,9 +40,8 @@ void VUMeter::setImages (const juce::Image& newNeedleStrip, int numNeedleFrames,
     frameWidth = needleStrip.getWidth();
 
     dial.clear();
-
-    for (auto& frame : needleFrames)
-        frame.clear();
+    needle.clear();
+    changingInStrip.reset();
 
     repaint();
 }
@@ -71,7 +70,8 @@ void VUMeter::paint (juce::Graphics& g)
     if (needleStrip.isValid() && frameHeight > 0)
     {
         const auto frameIndex = getCurrentFrameIndex();
-        needleCacheFor (frameIndex).draw (g, *this, getLocalBounds(), frameIndex, [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
+        needle.draw (g, *this, getLocalBounds(), frameIndex, needleChangingArea(),
+                     [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
     }
 }
 
@@ -106,44 +106,66 @@ void VUMeter::drawNeedle (juce::Graphics& g, int frameIndex) const
                  0, frameIndex * frameHeight, frameWidth, frameHeight);
 }
 
-PaintCache& VUMeter::needleCacheFor (int frameIndex)
+juce::Rectangle<int> VUMeter::needleChangingArea()
 {
-    size_t chosen = 0;
-
-    for (size_t i = 0; i < needleFrames.size(); ++i)
+    if (! changingInStrip.has_value())
     {
-        if (needleFrameIndex[i] == frameIndex && needleFrames[i].getImage().isValid())
+        // Where any frame differs from the first: the needle's sweep; the
+        // housing around it is the same in every frame.
+        juce::Rectangle<int> changing;
+        const juce::Image::BitmapData pixels (needleStrip, juce::Image::BitmapData::readOnly);
+        const auto rowBytes = (size_t) (frameWidth * pixels.pixelStride);
+
+        for (int frame = 1; frame < numFrames; ++frame)
         {
-            chosen = i;
-            break;
+            for (int y = 0; y < frameHeight; ++y)
+            {
+                const auto* first = pixels.getLinePointer (y);
+                const auto* row = pixels.getLinePointer (frame * frameHeight + y);
+
+                if (std::memcmp (first, row, rowBytes) == 0)
+                    continue;
+
+                int left = 0, right = frameWidth - 1;
+                while (std::memcmp (first + left * pixels.pixelStride, row + left * pixels.pixelStride, (size_t) pixels.pixelStride) == 0)
+                    ++left;
+                while (std::memcmp (first + right * pixels.pixelStride, row + right * pixels.pixelStride, (size_t) pixels.pixelStride) == 0)
+                    --right;
+
+                const juce::Rectangle<int> span (left, y, right - left + 1, 1);
+                changing = changing.isEmpty() ? span : changing.getUnion (span);
+            }
         }
 
-        // Otherwise the one least recently shown.
-        if (needleFrameLastUse[i] < needleFrameLastUse[chosen])
-            chosen = i;
+        changingInStrip = changing;
     }
 
-    needleFrameIndex[chosen] = frameIndex;
-    needleFrameLastUse[chosen] = ++needleUses;
-    return needleFrames[chosen];
+    if (changingInStrip->isEmpty())
+        return {};
+
+    // In the meter's coordinates, with a frame pixel more all round, which the
+    // filter blends into its neighbours.
+    const auto scaleX = (float) getWidth() / (float) frameWidth;
+    const auto scaleY = (float) getHeight() / (float) frameHeight;
+    const auto inFrame = changingInStrip->expanded (1).toFloat();
+
+    return juce::Rectangle<float> (inFrame.getX() * scaleX, 10.0f + inFrame.getY() * scaleY,
+                                   inFrame.getWidth() * scaleX, inFrame.getHeight() * scaleY)
+        .getSmallestIntegerContainer();
 }
 
 void VUMeter::resized()
 {
     meterSlider.setBounds (0, 0, getWidth(), getHeight());
 
-    // Made now rather than in the first paint at the new size; frames kept at
-    // the old size would only be made again.
-    for (auto& frame : needleFrames)
-        frame.clear();
-
+    // Made now rather than in the first paint at the new size.
     if (faceImage.isValid() || scaleImage.isValid())
         dial.prepare (*this, getLocalBounds(), 0, [this] (juce::Graphics& kept) { drawDial (kept); });
 
     if (needleStrip.isValid() && frameHeight > 0)
     {
         const auto frameIndex = getCurrentFrameIndex();
-        needleCacheFor (frameIndex).prepare (*this, getLocalBounds(), frameIndex, [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
+        needle.prepare (*this, getLocalBounds(), frameIndex, [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
     }
 }
 } // namespace kestro_gui

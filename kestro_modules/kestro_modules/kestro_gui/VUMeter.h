@@ -33,7 +33,7 @@ public:
 private:
     void drawDial (juce::Graphics& g) const;
     void drawNeedle (juce::Graphics& g, int frameIndex) const;
-    PaintCache& needleCacheFor (int frameIndex);
+    juce::Rectangle<int> needleChangingArea();
 
     juce::Image needleStrip;
     juce::Image scaleImage;
@@ -43,15 +43,12 @@ private:
     int frameHeight = 0;
     juce::Slider meterSlider;
 
-    // Face and scale together, and the needle frames shown last, each at the
-    // meter's size. The needle moves 50 times a second, mostly among a few
-    // neighbouring frames; only those are kept, never the whole strip.
-    static constexpr int keptNeedleFrames = 4;
+    // Face and scale together, and the needle frame shown last, each at the
+    // meter's size. The needle moves up to 50 times a second, and its frames
+    // differ only around the needle: a new frame redraws only that part.
     PaintCache dial;
-    std::array<PaintCache, keptNeedleFrames> needleFrames;
-    std::array<int, keptNeedleFrames> needleFrameIndex {};
-    std::array<juce::uint32, keptNeedleFrames> needleFrameLastUse {};
-    juce::uint32 needleUses = 0;
+    PaintCache needle;
+    std::optional<juce::Rectangle<int>> changingInStrip; // in frame pixels; found on the first change of frame
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };

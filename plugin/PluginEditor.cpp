@@ -151,44 +151,57 @@ void KestrotarnixAudioProcessorEditor::paint (juce::Graphics& g)
     // Fetched on every paint: the cache keeps it decoded while it is in use.
     const auto background = images::load (images::panelBackground);
 
-    if (! background.isValid())
+    // Stretching 2000 x 1200 pixels is most of a full repaint, and the meter
+    // repaints its part of it 50 times a second. At one device pixel per
+    // window pixel the stretched window is kept and copied instead; other
+    // scales draw directly, so nothing is ever shown at a lower resolution.
+    if (! background.isValid() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
     {
         g.fillAll (juce::Colours::black);
+
+        if (background.isValid())
+        {
+            g.setOpacity (1.0f);
+            g.drawImage (background, getPanelArea(), juce::RectanglePlacement::stretchToFit);
+        }
+
         return;
     }
 
-    // Resampling 2000 x 1200 pixels is most of a full repaint, and the meter
-    // repaints its part of it 50 times a second. At one device pixel per
-    // window pixel the stretched result is kept and copied instead; other
-    // scales draw directly, so nothing is ever shown at a lower resolution.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
-    {
-        drawBackground (g, background);
-        return;
-    }
-
-    if (stretchedBackgroundSource != background)
-    {
-        stretchedBackground.clear();
-        stretchedBackgroundSource = background;
-    }
+    if (stretchedBackgroundSource != background || stretchedBackground.getBounds() != getLocalBounds())
+        makeStretchedBackground (background);
 
     g.setOpacity (1.0f);
-    stretchedBackground.draw (g, *this, getLocalBounds(), 0, [this, &background] (juce::Graphics& kept) { drawBackground (kept, background); });
+    g.drawImageAt (stretchedBackground, 0, 0);
 }
 
-void KestrotarnixAudioProcessorEditor::drawBackground (juce::Graphics& g, const juce::Image& background) const
+juce::Rectangle<float> KestrotarnixAudioProcessorEditor::getPanelArea() const
 {
     const auto W = getWidth();
     const auto H = getHeight();
     const auto w = (float) (0.9 * W);
     const auto h = (float) (0.82 * H);
-    const auto x = ((float) W - w) * 0.5f;
-    const auto y = (float) (0.13 * H);
+    return { ((float) W - w) * 0.5f, (float) (0.13 * H), w, h };
+}
 
-    g.fillAll (juce::Colours::black);
-    g.setOpacity (1.0f);
-    g.drawImage (background, { x, y, w, h }, juce::RectanglePlacement::stretchToFit);
+void KestrotarnixAudioProcessorEditor::makeStretchedBackground (const juce::Image& background)
+{
+    stretchedBackgroundSource = background;
+
+    if (getLocalBounds().isEmpty())
+    {
+        stretchedBackground = {};
+        return;
+    }
+
+    if (stretchedBackground.getBounds() == getLocalBounds())
+        stretchedBackground.clear (getLocalBounds(), juce::Colours::black);
+    else
+        stretchedBackground = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true);
+
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                               .getTransformToFit (background.getBounds().toFloat(), getPanelArea());
+    kestro_gui::drawOpaqueStretched (stretchedBackground, background, placement);
 }
 
 //==============================================================================
@@ -233,16 +246,8 @@ void KestrotarnixAudioProcessorEditor::resized()
     vuMeter.setBounds ((int) (0.345 * W), (int) (0.18 * H), (int) (0.3 * W), (int) (0.3 * H));
 
     // Stretched now rather than in the first paint at the new size.
-    const auto background = images::load (images::panelBackground);
-
-    if (background.isValid())
-    {
-        if (stretchedBackgroundSource != background)
-            stretchedBackground.clear();
-
-        stretchedBackgroundSource = background;
-        stretchedBackground.prepare (*this, getLocalBounds(), 0, [this, &background] (juce::Graphics& kept) { drawBackground (kept, background); });
-    }
+    if (const auto background = images::load (images::panelBackground); background.isValid())
+        makeStretchedBackground (background);
 
     audioProcessor.storeWindowSize (W, H);
 }

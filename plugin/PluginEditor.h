@@ -54,11 +54,14 @@ private:
 
     juce::Label helpLabel;
 
-    // Black with the panel background stretched into its band, at one device
-    // pixel per window pixel, and the decoded image it was made from.
-    void drawBackground (juce::Graphics& g, const juce::Image& background) const;
+    // Where the panel background is stretched to.
+    juce::Rectangle<float> getPanelArea() const;
+    void makeStretchedBackground (const juce::Image& background);
 
-    kestro_gui::PaintCache stretchedBackground { juce::Image::RGB };
+    // The window as the background paints it, black with the panel stretched
+    // into its band, at one device pixel per window pixel; and the decoded
+    // image it was made from.
+    juce::Image stretchedBackground;
     juce::Image stretchedBackgroundSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrotarnixAudioProcessorEditor)

@@ -20,15 +20,16 @@ public:
     void draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area, juce::int64 key,
                PaintRoutine&& paintContent)
     {
-        draw (g, owner, area, key, area, paintContent);
+        draw (g, owner, area, key, [area] { return area; }, paintContent);
     }
 
     // The same for a routine whose drawings for different keys differ only
-    // inside changing (in the owner's coordinates): a new key redraws only that
-    // part of the kept image.
-    template <typename PaintRoutine>
+    // inside the area changingArea() returns (in the owner's coordinates): a
+    // new key redraws only that part of the kept image. changingArea is called
+    // only then.
+    template <typename ChangingArea, typename PaintRoutine>
     void draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area, juce::int64 key,
-               juce::Rectangle<int> changing, PaintRoutine&& paintContent)
+               ChangingArea&& changingArea, PaintRoutine&& paintContent)
     {
         const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
@@ -45,7 +46,7 @@ public:
         const Placement placement { area, pixelScale, devicePhase (owner, pixelScale) };
 
         if (holds (placement) && key != keptKey)
-            remake (changing, key, paintContent);
+            remake (changingArea(), key, paintContent);
         else if (! holds (placement))
             make (placement, key, paintContent);
 

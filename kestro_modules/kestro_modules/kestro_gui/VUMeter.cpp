@@ -70,8 +70,9 @@ void VUMeter::paint (juce::Graphics& g)
     if (needleStrip.isValid() && frameHeight > 0)
     {
         const auto frameIndex = getCurrentFrameIndex();
-        needle.draw (g, *this, getLocalBounds(), frameIndex, needleChangingArea(),
-                     [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
+        needle.draw (
+            g, *this, getLocalBounds(), frameIndex, [this] { return needleChangingArea(); },
+            [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
     }
 }
 
@@ -111,10 +112,11 @@ juce::Rectangle<int> VUMeter::needleChangingArea()
     if (! changingInStrip.has_value())
     {
         // Where any frame differs from the first: the needle's sweep; the
-        // housing around it is the same in every frame.
-        juce::Rectangle<int> changing;
+        // housing around it is the same in every frame. Each pixel's bits
+        // that differ in any frame are gathered first, frame by frame.
         const juce::Image::BitmapData pixels (needleStrip, juce::Image::BitmapData::readOnly);
-        const auto rowBytes = (size_t) (frameWidth * pixels.pixelStride);
+        const auto rowBytes = frameWidth * pixels.pixelStride;
+        std::vector<juce::uint8> differing ((size_t) (rowBytes * frameHeight));
 
         for (int frame = 1; frame < numFrames; ++frame)
         {
@@ -122,18 +124,26 @@ juce::Rectangle<int> VUMeter::needleChangingArea()
             {
                 const auto* first = pixels.getLinePointer (y);
                 const auto* row = pixels.getLinePointer (frame * frameHeight + y);
+                auto* bits = differing.data() + y * rowBytes;
 
-                if (std::memcmp (first, row, rowBytes) == 0)
-                    continue;
+                for (int i = 0; i < rowBytes; ++i)
+                    bits[i] |= (juce::uint8) (first[i] ^ row[i]);
+            }
+        }
 
-                int left = 0, right = frameWidth - 1;
-                while (std::memcmp (first + left * pixels.pixelStride, row + left * pixels.pixelStride, (size_t) pixels.pixelStride) == 0)
-                    ++left;
-                while (std::memcmp (first + right * pixels.pixelStride, row + right * pixels.pixelStride, (size_t) pixels.pixelStride) == 0)
-                    --right;
+        juce::Rectangle<int> changing;
 
-                const juce::Rectangle<int> span (left, y, right - left + 1, 1);
-                changing = changing.isEmpty() ? span : changing.getUnion (span);
+        for (int y = 0; y < frameHeight; ++y)
+        {
+            for (int x = 0; x < frameWidth; ++x)
+            {
+                const auto* bits = differing.data() + y * rowBytes + x * pixels.pixelStride;
+
+                if (std::any_of (bits, bits + pixels.pixelStride, [] (juce::uint8 b) { return b != 0; }))
+                {
+                    const juce::Rectangle<int> pixel (x, y, 1, 1);
+                    changing = changing.isEmpty() ? pixel : changing.getUnion (pixel);
+                }
             }
         }
 

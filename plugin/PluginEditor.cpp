@@ -148,46 +148,63 @@ void KestrotarnixAudioProcessorEditor::mouseExit (const juce::MouseEvent& event)
 //==============================================================================
 void KestrotarnixAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
-
     // Fetched on every paint: the cache keeps it decoded while it is in use.
     const auto background = images::load (images::panelBackground);
 
-    if (! background.isValid())
-        return;
-
-    const auto W = getWidth();
-    const auto H = getHeight();
-    const auto w = (float) (0.9 * W);
-    const auto h = (float) (0.82 * H);
-    const auto x = ((float) W - w) * 0.5f;
-    const auto y = (float) (0.13 * H);
-    const juce::Rectangle<float> area (x, y, w, h);
-
-    // Resampling 2000 x 1200 pixels is most of a full repaint, and the meter
+    // Stretching 2000 x 1200 pixels is most of a full repaint, and the meter
     // repaints its part of it 50 times a second. At one device pixel per
-    // window pixel the stretched result is kept and copied instead; other
+    // window pixel the stretched window is kept and copied instead; other
     // scales draw directly, so nothing is ever shown at a lower resolution.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    if (! background.isValid() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
     {
-        g.setOpacity (1.0f);
-        g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+        g.fillAll (juce::Colours::black);
+
+        if (background.isValid())
+        {
+            g.setOpacity (1.0f);
+            g.drawImage (background, getPanelArea(), juce::RectanglePlacement::stretchToFit);
+        }
+
         return;
     }
 
-    if (stretchedBackgroundSource != background || stretchedBackground.getWidth() != W || stretchedBackground.getHeight() != H)
-    {
-        stretchedBackground = juce::Image (juce::Image::RGB, W, H, true);
-        juce::Graphics stretched (stretchedBackground);
-        stretched.fillAll (juce::Colours::black);
-        stretched.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
-        stretchedBackgroundSource = background;
-    }
+    if (stretchedBackgroundSource != background || stretchedBackground.getBounds() != getLocalBounds())
+        makeStretchedBackground (background);
 
     g.setOpacity (1.0f);
     g.drawImageAt (stretchedBackground, 0, 0);
 }
 
+juce::Rectangle<float> KestrotarnixAudioProcessorEditor::getPanelArea() const
+{
+    const auto W = getWidth();
+    const auto H = getHeight();
+    const auto w = (float) (0.9 * W);
+    const auto h = (float) (0.82 * H);
+    return { ((float) W - w) * 0.5f, (float) (0.13 * H), w, h };
+}
+
+void KestrotarnixAudioProcessorEditor::makeStretchedBackground (const juce::Image& background)
+{
+    stretchedBackgroundSource = background;
+
+    if (getLocalBounds().isEmpty())
+    {
+        stretchedBackground = {};
+        return;
+    }
+
+    if (stretchedBackground.getBounds() == getLocalBounds())
+        stretchedBackground.clear (getLocalBounds(), juce::Colours::black);
+    else
+        stretchedBackground = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true);
+
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                               .getTransformToFit (background.getBounds().toFloat(), getPanelArea());
+    kestro_gui::drawOpaqueStretched (stretchedBackground, background, placement);
+}
+
+//==============================================================================
 void KestrotarnixAudioProcessorEditor::resized()
 {
     const auto W = getWidth();
@@ -227,6 +244,10 @@ void KestrotarnixAudioProcessorEditor::resized()
     }
 
     vuMeter.setBounds ((int) (0.345 * W), (int) (0.18 * H), (int) (0.3 * W), (int) (0.3 * H));
+
+    // Stretched now rather than in the first paint at the new size.
+    if (const auto background = images::load (images::panelBackground); background.isValid())
+        makeStretchedBackground (background);
 
     audioProcessor.storeWindowSize (W, H);
 }

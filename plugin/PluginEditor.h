@@ -54,8 +54,13 @@ private:
 
     juce::Label helpLabel;
 
-    // The panel background stretched to the window as last painted, and the
-    // decoded image it was made from.
+    // Where the panel background is stretched to.
+    juce::Rectangle<float> getPanelArea() const;
+    void makeStretchedBackground (const juce::Image& background);
+
+    // The window as the background paints it, black with the panel stretched
+    // into its band, at one device pixel per window pixel; and the decoded
+    // image it was made from.
     juce::Image stretchedBackground;
     juce::Image stretchedBackgroundSource;
 

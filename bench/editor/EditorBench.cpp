@@ -2,8 +2,8 @@
 //
 // Cold open: every image decoded again, as on the first opening in a session.
 // Warm open: the image cache still holds the images from an earlier window.
-// Paint: one full repaint of an open window into an image, and one right
-// after a resize.
+// Paint: one full repaint of an open window into an image, one right after a
+// resize, a resize and its paint together, and one tick of the meter.
 
 #include "BenchmarkMain.h"
 #include "PluginEditor.h"
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 
@@ -102,6 +103,65 @@ void BM_FullPaintAfterResize (benchmark::State& state)
     state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
 }
 
+// A change of size and the paint after it together: the widgets and the
+// background stretch their images for the new size in resized().
+void BM_ResizeAndPaint (benchmark::State& state)
+{
+    const auto width = (int) state.range (0);
+    const auto height = width * 2 / 3;
+
+    KestrotarnixAudioProcessor processor;
+    KestrotarnixAudioProcessorEditor editor (processor, displayWidth);
+    juce::Image canvas (juce::Image::ARGB, width, height, true);
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        const auto w = width - 3 * (++step % 2);
+        editor.setSize (w, w * 2 / 3);
+
+        juce::Graphics g (canvas);
+        editor.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (canvas.getPixelAt (width / 2, height / 2));
+    }
+
+    state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
+}
+
+// One tick of the meter: a new reading, and the repaint of the meter's area
+// (the background under it, then the meter) as the window would do it. The
+// needle swings across the scale and back, as with loud, changing music.
+void BM_MeterRepaint (benchmark::State& state)
+{
+    const auto width = (int) state.range (0);
+    const auto height = width * 2 / 3;
+
+    KestrotarnixAudioProcessor processor;
+    KestrotarnixAudioProcessorEditor editor (processor, displayWidth);
+    editor.setSize (width, height);
+    juce::Image canvas (juce::Image::ARGB, width, height, true);
+
+    kestro_gui::VUMeter* meter = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* m = dynamic_cast<kestro_gui::VUMeter*> (child))
+            meter = m;
+
+    int tick = 0;
+
+    for (auto _ : state)
+    {
+        const auto reading = -20.0 + 23.0 * std::abs (std::sin (0.15 * ++tick));
+        meter->getMeterSlider().setValue (reading, juce::dontSendNotification);
+
+        juce::Graphics g (canvas);
+        g.reduceClipRegion (meter->getBounds());
+        editor.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (canvas.getPixelAt (meter->getX(), meter->getY()));
+    }
+
+    state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
+}
+
 // Where a cold open spends its time: decoding each image on its own.
 void BM_DecodeImage (benchmark::State& state)
 {
@@ -122,6 +182,8 @@ BENCHMARK (BM_OpenEditorColdCache)->Unit (benchmark::kMillisecond)->Iterations (
 BENCHMARK (BM_OpenEditorWarmCache)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullPaint)->Arg (1008)->Arg (2016)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullPaintAfterResize)->Arg (1008)->Arg (2016)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ResizeAndPaint)->Arg (1008)->Arg (2016)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MeterRepaint)->Arg (1008)->Arg (2016)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_DecodeImage)->DenseRange (0, (int) std::size (tarnix::images::all) - 1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

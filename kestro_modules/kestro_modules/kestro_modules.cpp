@@ -2,6 +2,8 @@
 
 #include "kestro_utils/PluginWindow.cpp"
 #include "kestro_utils/ImagePreloader.cpp"
+#include "kestro_gui/OpaqueStretch.cpp"
+#include "kestro_gui/PaintCache.cpp"
 #include "kestro_gui/CustomDialLabel.cpp"
 #include "kestro_gui/ImageFader.cpp"
 #include "kestro_gui/ImageButton.cpp"

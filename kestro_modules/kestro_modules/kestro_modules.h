@@ -20,6 +20,8 @@
 
 #include "kestro_utils/PluginWindow.h"
 #include "kestro_utils/ImagePreloader.h"
+#include "kestro_gui/OpaqueStretch.h"
+#include "kestro_gui/PaintCache.h"
 #include "kestro_gui/CustomDialLabel.h"
 #include "kestro_gui/ImageFader.h"
 #include "kestro_gui/ImageButton.h"

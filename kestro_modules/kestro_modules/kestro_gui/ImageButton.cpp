@@ -9,6 +9,7 @@ ImageButton::ImageButton (const juce::Image& offImage, const juce::Image& onImag
     onText = onTextToUse;
 
     button.setClickingTogglesState (true);
+    button.setLookAndFeel (&imageLook);
 
     // Off image at rest and under the mouse, on image while on or held down;
     // threshold 0 makes the whole area clickable, transparent pixels included.
@@ -37,6 +38,7 @@ ImageButton::ImageButton (const juce::Image& offImage, const juce::Image& onImag
 ImageButton::~ImageButton()
 {
     button.onClick = nullptr;
+    button.setLookAndFeel (nullptr);
 }
 
 void ImageButton::updateLabel()
@@ -44,6 +46,43 @@ void ImageButton::updateLabel()
     const auto isOn = button.getToggleState();
     label.setText (isOn ? onText : offText, juce::dontSendNotification);
     label.setColour (juce::Label::textColourId, isOn ? juce::Colours::black : juce::Colours::whitesmoke);
+}
+
+void ImageButton::StretchedImageLook::drawImageButton (juce::Graphics& g, juce::Image* image,
+                                                       int imageX, int imageY, int imageW, int imageH,
+                                                       const juce::Colour& overlayColour, float imageOpacity,
+                                                       juce::ImageButton& imageButton)
+{
+    // An overlay fills the image's shape with a colour: drawn as JUCE draws it.
+    if (! overlayColour.isTransparent())
+    {
+        juce::LookAndFeel_V4::drawImageButton (g, image, imageX, imageY, imageW, imageH, overlayColour, imageOpacity, imageButton);
+        return;
+    }
+
+    if (! imageButton.isEnabled())
+        imageOpacity *= 0.3f;
+
+    auto* slot = &kept[nextToReplace];
+
+    for (auto& k : kept)
+        if (k.source == *image)
+            slot = &k;
+
+    if (slot->source != *image)
+    {
+        slot->source = *image;
+        slot->stretched.clear();
+        nextToReplace = (nextToReplace + 1) % kept.size();
+    }
+
+    const juce::Rectangle<int> area (imageX, imageY, imageW, imageH);
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                               .getTransformToFit (image->getBounds().toFloat(), area.toFloat());
+
+    // Kept at full opacity; the opacity applies as the copy is drawn.
+    g.setOpacity (imageOpacity);
+    slot->stretched.draw (g, imageButton, area, 0, [&] (juce::Graphics& k) { k.drawImageTransformed (*image, placement, false); });
 }
 
 void ImageButton::paint (juce::Graphics&)

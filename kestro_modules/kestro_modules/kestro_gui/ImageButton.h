@@ -20,8 +20,29 @@ public:
     const juce::Label& getLabel() const noexcept { return label; }
 
 private:
+    // Draws the button's images from copies stretched once per size: one for
+    // the off image and one for the on image.
+    class StretchedImageLook : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
+                              const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button) override;
+
+    private:
+        struct Kept
+        {
+            juce::Image source;
+            PaintCache stretched;
+        };
+
+        std::array<Kept, 2> kept;
+        size_t nextToReplace = 0;
+    };
+
     void updateLabel();
 
+    // Before the button, which draws through it.
+    StretchedImageLook imageLook;
     juce::ImageButton button;
     juce::String offText;
     juce::String onText;

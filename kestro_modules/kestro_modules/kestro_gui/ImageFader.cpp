@@ -25,6 +25,7 @@ void ImageFader::setFilmStrip (const juce::Image& image, int frameCount)
 {
     filmStrip = image;
     numFrames = frameCount;
+    shownFrame.clear();
 
     if (numFrames > 0)
     {
@@ -62,15 +63,27 @@ void ImageFader::paint (juce::Graphics& g)
         return;
     }
 
-    // Straight from the shared strip: the frame is stretched over the whole
-    // component, text box area included.
+    const auto frameIndex = getCurrentFrameIndex();
+    shownFrame.draw (g, *this, getLocalBounds(), frameIndex, [this, frameIndex] (juce::Graphics& kept) { drawFrame (kept, frameIndex); });
+}
+
+void ImageFader::drawFrame (juce::Graphics& g, int frameIndex) const
+{
+    // The frame is stretched over the whole component, text box area included.
     g.drawImage (filmStrip,
                  0, 0, getWidth(), getHeight(),
-                 0, getCurrentFrameIndex() * frameHeight, frameWidth, frameHeight);
+                 0, frameIndex * frameHeight, frameWidth, frameHeight);
 }
 
 void ImageFader::resized()
 {
     juce::Slider::resized();
+
+    // Stretched now rather than in the first paint at the new size.
+    if (filmStrip.isValid() && numFrames > 0)
+    {
+        const auto frameIndex = getCurrentFrameIndex();
+        shownFrame.prepare (*this, getLocalBounds(), frameIndex, [this, frameIndex] (juce::Graphics& kept) { drawFrame (kept, frameIndex); });
+    }
 }
 } // namespace kestro_gui

@@ -24,11 +24,16 @@ public:
     int getFrameHeight() const noexcept { return frameHeight; }
 
 private:
+    void drawFrame (juce::Graphics& g, int frameIndex) const;
+
     CustomDialLabel dialLabelLook;
     juce::Image filmStrip;
     int numFrames = 0;
     int frameWidth = 0;
     int frameHeight = 0;
+
+    // The frame shown last, stretched to the fader's size.
+    PaintCache shownFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageFader)
 };

@@ -39,6 +39,10 @@ void VUMeter::setImages (const juce::Image& newNeedleStrip, int numNeedleFrames,
     frameHeight = numFrames > 0 ? needleStrip.getHeight() / numFrames : 0;
     frameWidth = needleStrip.getWidth();
 
+    dial.clear();
+    needle.clear();
+    changingInStrip.reset();
+
     repaint();
 }
 
@@ -53,15 +57,29 @@ int VUMeter::getCurrentFrameIndex()
 
 void VUMeter::paint (juce::Graphics& g)
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-
     if (! needleStrip.isValid() || ! scaleImage.isValid() || ! faceImage.isValid())
     {
         g.setColour (juce::Colours::whitesmoke);
         g.setFont (12.0f);
         g.drawText ("You didn't set the images.", getLocalBounds().toFloat(), juce::Justification::centred, true);
     }
+
+    if (faceImage.isValid() || scaleImage.isValid())
+        dial.draw (g, *this, getLocalBounds(), 0, [this] (juce::Graphics& kept) { drawDial (kept); });
+
+    if (needleStrip.isValid() && frameHeight > 0)
+    {
+        const auto frameIndex = getCurrentFrameIndex();
+        needle.draw (
+            g, *this, getLocalBounds(), frameIndex, [this] { return needleChangingArea(); },
+            [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
+    }
+}
+
+void VUMeter::drawDial (juce::Graphics& g) const
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
 
     // Face and scale sit centred behind the housing's window.
     if (faceImage.isValid())
@@ -79,16 +97,85 @@ void VUMeter::paint (juce::Graphics& g)
         g.drawImage (scaleImage, { ((float) w - sw) * 0.5f, (float) (0.2 * h + 10.0), sw, sh },
                      juce::RectanglePlacement::stretchToFit);
     }
+}
 
+void VUMeter::drawNeedle (juce::Graphics& g, int frameIndex) const
+{
     // The housing frame is shifted 10 pixels down; its bottom rows are clipped.
-    if (needleStrip.isValid() && frameHeight > 0)
-        g.drawImage (needleStrip,
-                     0, 10, w, h,
-                     0, getCurrentFrameIndex() * frameHeight, frameWidth, frameHeight);
+    g.drawImage (needleStrip,
+                 0, 10, getWidth(), getHeight(),
+                 0, frameIndex * frameHeight, frameWidth, frameHeight);
+}
+
+juce::Rectangle<int> VUMeter::needleChangingArea()
+{
+    if (! changingInStrip.has_value())
+    {
+        // Where any frame differs from the first: the needle's sweep; the
+        // housing around it is the same in every frame. Each pixel's bits
+        // that differ in any frame are gathered first, frame by frame.
+        const juce::Image::BitmapData pixels (needleStrip, juce::Image::BitmapData::readOnly);
+        const auto rowBytes = frameWidth * pixels.pixelStride;
+        std::vector<juce::uint8> differing ((size_t) (rowBytes * frameHeight));
+
+        for (int frame = 1; frame < numFrames; ++frame)
+        {
+            for (int y = 0; y < frameHeight; ++y)
+            {
+                const auto* first = pixels.getLinePointer (y);
+                const auto* row = pixels.getLinePointer (frame * frameHeight + y);
+                auto* bits = differing.data() + y * rowBytes;
+
+                for (int i = 0; i < rowBytes; ++i)
+                    bits[i] |= (juce::uint8) (first[i] ^ row[i]);
+            }
+        }
+
+        juce::Rectangle<int> changing;
+
+        for (int y = 0; y < frameHeight; ++y)
+        {
+            for (int x = 0; x < frameWidth; ++x)
+            {
+                const auto* bits = differing.data() + y * rowBytes + x * pixels.pixelStride;
+
+                if (std::any_of (bits, bits + pixels.pixelStride, [] (juce::uint8 b) { return b != 0; }))
+                {
+                    const juce::Rectangle<int> pixel (x, y, 1, 1);
+                    changing = changing.isEmpty() ? pixel : changing.getUnion (pixel);
+                }
+            }
+        }
+
+        changingInStrip = changing;
+    }
+
+    if (changingInStrip->isEmpty())
+        return {};
+
+    // In the meter's coordinates, with a frame pixel more all round, which the
+    // filter blends into its neighbours.
+    const auto scaleX = (float) getWidth() / (float) frameWidth;
+    const auto scaleY = (float) getHeight() / (float) frameHeight;
+    const auto inFrame = changingInStrip->expanded (1).toFloat();
+
+    return juce::Rectangle<float> (inFrame.getX() * scaleX, 10.0f + inFrame.getY() * scaleY,
+                                   inFrame.getWidth() * scaleX, inFrame.getHeight() * scaleY)
+        .getSmallestIntegerContainer();
 }
 
 void VUMeter::resized()
 {
     meterSlider.setBounds (0, 0, getWidth(), getHeight());
+
+    // Made now rather than in the first paint at the new size.
+    if (faceImage.isValid() || scaleImage.isValid())
+        dial.prepare (*this, getLocalBounds(), 0, [this] (juce::Graphics& kept) { drawDial (kept); });
+
+    if (needleStrip.isValid() && frameHeight > 0)
+    {
+        const auto frameIndex = getCurrentFrameIndex();
+        needle.prepare (*this, getLocalBounds(), frameIndex, [this, frameIndex] (juce::Graphics& kept) { drawNeedle (kept, frameIndex); });
+    }
 }
 } // namespace kestro_gui

@@ -31,6 +31,10 @@ public:
     int getFrameHeight() const noexcept { return frameHeight; }
 
 private:
+    void drawDial (juce::Graphics& g) const;
+    void drawNeedle (juce::Graphics& g, int frameIndex) const;
+    juce::Rectangle<int> needleChangingArea();
+
     juce::Image needleStrip;
     juce::Image scaleImage;
     juce::Image faceImage;
@@ -38,6 +42,13 @@ private:
     int frameWidth = 0;
     int frameHeight = 0;
     juce::Slider meterSlider;
+
+    // Face and scale together, and the needle frame shown last, each at the
+    // meter's size. The needle moves up to 50 times a second, and its frames
+    // differ only around the needle: a new frame redraws only that part.
+    PaintCache dial;
+    PaintCache needle;
+    std::optional<juce::Rectangle<int>> changingInStrip; // in frame pixels; found on the first change of frame
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };

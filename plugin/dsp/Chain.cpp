@@ -152,10 +152,10 @@ void Chain::applyClip (juce::AudioBuffer<float>& buffer, int numChannels, int st
         auto* samples = buffer.getWritePointer (ch, startSample);
 
         // No float lies between 0.97 and 0.97f, the float nearest above it:
-        // comparing in float is comparing with 0.97, and vectorises.
+        // comparing in float is comparing with 0.97. Storing every sample,
+        // clipped or not, lets the loop vectorise.
         for (int i = 0; i < numSamples; ++i)
-            if (std::abs (samples[i]) >= 0.97f) // NaN compares false and passes
-                samples[i] = std::copysign (ceiling, samples[i]);
+            samples[i] = std::abs (samples[i]) >= 0.97f ? std::copysign (ceiling, samples[i]) : samples[i]; // NaN compares false and passes
     }
 }
 

@@ -46,7 +46,7 @@ public:
     void updateParameters();
 
     // Runs the noise and Age stages on their plain per-channel path instead of
-    // the stereo lanes (same samples; benchmarks and tests compare the two).
+    // the four lanes (same samples; benchmarks and tests compare the two).
     // Call before processing starts.
     void usePortablePath (bool shouldUse) noexcept { chain.usePortablePath (shouldUse); }
 

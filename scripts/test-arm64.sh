@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the processor and its engine tests for arm64 and runs them under
-# qemu-user: the golden renders and the stereo lanes (NEON there) must pass too.
+# qemu-user: the golden renders and the lanes (NEON there) must pass too.
 # Needs the cross tools that scripts/install-deps.sh installs on x86-64.
 # Usage: scripts/test-arm64.sh [BUILD_DIR]   (default: build-arm64)
 set -euo pipefail

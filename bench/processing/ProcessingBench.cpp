@@ -1,5 +1,5 @@
 // processBlock of the product against the plain JUCE chain, side by side, and
-// for stereo at block 512 the product forced onto its portable path.
+// at block 512 the product forced onto its portable path.
 //
 //   build/bench/processing/tarnix_processing_bench --benchmark_filter='/48000/2/512/'
 //
@@ -79,7 +79,7 @@ void runProduct (benchmark::State& state, bool portable)
 
 void product (benchmark::State& state) { runProduct (state, false); }
 
-// The product without the stereo lanes: what a build for a target with
+// The product without the lanes: what a build for a target with
 // neither SSE2 nor NEON would run.
 void portable (benchmark::State& state) { runProduct (state, true); }
 
@@ -110,8 +110,7 @@ void baseline (benchmark::State& state)
 // see the same machine even when its load drifts during a long run.
 void registerSideBySide (int rate, int channels, int block, int movement, int announced)
 {
-    // The portable path differs from the product only in stereo.
-    const auto withPortable = channels == 2 && block == 512 && announced == block;
+    const auto withPortable = block == 512 && announced == block;
 
     for (auto [name, function] : { std::pair { "product", &product }, std::pair { "portable", &portable }, std::pair { "baseline", &baseline } })
         if (function != &portable || withPortable)

@@ -47,7 +47,7 @@ public:
     MeterLevel& meter() noexcept { return meterLevel; }
 
     // Runs the noise and Age stages on their plain per-channel path instead of
-    // the stereo lanes (same samples; benchmarks and tests compare the two).
+    // the four lanes (same samples; benchmarks and tests compare the two).
     // Call before processing starts.
     void usePortablePath (bool shouldUse) noexcept
     {

@@ -13,7 +13,7 @@ using namespace tarnix::test;
 // x86-64 and arm64 builds must run the lanes, or the comparisons below would
 // hold the portable path to itself.
 #if ! TARNIX_FILTER_LANES && (defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__) || defined(_M_ARM64))
- #error "the stereo lanes are missing on a target that has four-lane registers"
+ #error "the lanes are missing on a target that has four-lane registers"
 #endif
 
 // Builds without SSE2 or NEON run each channel on its own, sample by sample;

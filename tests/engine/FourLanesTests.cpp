@@ -63,27 +63,32 @@ TEST (FourLanes, NoiseAndAgeGiveTheSamplesOfThePortablePath)
 
 // The envelope drops one sample per cycle, and the hiss and dust filters stand
 // still for it: a dropped sample at every place of the pipeline's filling and
-// draining, by walking tiny blocks across several cycles.
+// draining, by walking tiny blocks across several cycles. Without Movement,
+// one channel's lanes draw the random stream themselves as they go.
 TEST (FourLanes, DroppedSamplesAtTheBlockEdgesKeepTheNoiseExact)
 {
     for (const int numChannels : { 1, 2 })
     {
-        NoiseGenerator lanes, portable;
-        portable.usePortablePath (true);
-
-        for (auto* g : { &lanes, &portable })
-            g->prepare (8000.0, 16); // a cycle of 160 samples, one dropped
-
-        juce::AudioBuffer<float> noiseA (numChannels, 16), noiseB (numChannels, 16);
-        noiseA.clear();
-        noiseB.clear();
-        const auto settings = noise (0.0f, 12.0f, 9.0f);
-
-        for (int block = 0, length = 1; block < 400; ++block, length = length % 11 + 1)
+        for (const float movement : { 0.0f, 9.0f })
         {
-            lanes.generate (noiseA, length, settings);
-            portable.generate (noiseB, length, settings);
-            ASSERT_TRUE (bitIdentical (noiseA, noiseB)) << numChannels << " channel(s), block " << block << " of " << length;
+            NoiseGenerator lanes, portable;
+            portable.usePortablePath (true);
+
+            for (auto* g : { &lanes, &portable })
+                g->prepare (8000.0, 16); // a cycle of 160 samples, one dropped
+
+            juce::AudioBuffer<float> noiseA (numChannels, 16), noiseB (numChannels, 16);
+            noiseA.clear();
+            noiseB.clear();
+            const auto settings = noise (0.0f, 12.0f, movement);
+
+            for (int block = 0, length = 1; block < 400; ++block, length = length % 11 + 1)
+            {
+                lanes.generate (noiseA, length, settings);
+                portable.generate (noiseB, length, settings);
+                ASSERT_TRUE (bitIdentical (noiseA, noiseB))
+                    << numChannels << " channel(s), Movement " << movement << ", block " << block << " of " << length;
+            }
         }
     }
 }

@@ -77,8 +77,10 @@ void BM_FullPaint (benchmark::State& state)
     state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
 }
 
-// A full paint right after a change of size, when nothing drawn before can be reused.
-void BM_FullPaintAfterResize (benchmark::State& state)
+// A full paint right after a change of size, when nothing drawn before can be
+// reused. With the resize timed too: the widgets and the background stretch
+// their images for the new size in resized().
+void paintAfterResize (benchmark::State& state, bool timeTheResize)
 {
     const auto width = (int) state.range (0);
     const auto height = width * 2 / 3;
@@ -90,10 +92,14 @@ void BM_FullPaintAfterResize (benchmark::State& state)
 
     for (auto _ : state)
     {
-        state.PauseTiming();
+        if (! timeTheResize)
+            state.PauseTiming();
+
         const auto w = width - 3 * (++step % 2);
         editor.setSize (w, w * 2 / 3);
-        state.ResumeTiming();
+
+        if (! timeTheResize)
+            state.ResumeTiming();
 
         juce::Graphics g (canvas);
         editor.paintEntireComponent (g, false);
@@ -103,30 +109,8 @@ void BM_FullPaintAfterResize (benchmark::State& state)
     state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
 }
 
-// A change of size and the paint after it together: the widgets and the
-// background stretch their images for the new size in resized().
-void BM_ResizeAndPaint (benchmark::State& state)
-{
-    const auto width = (int) state.range (0);
-    const auto height = width * 2 / 3;
-
-    KestrotarnixAudioProcessor processor;
-    KestrotarnixAudioProcessorEditor editor (processor, displayWidth);
-    juce::Image canvas (juce::Image::ARGB, width, height, true);
-    int step = 0;
-
-    for (auto _ : state)
-    {
-        const auto w = width - 3 * (++step % 2);
-        editor.setSize (w, w * 2 / 3);
-
-        juce::Graphics g (canvas);
-        editor.paintEntireComponent (g, false);
-        benchmark::DoNotOptimize (canvas.getPixelAt (width / 2, height / 2));
-    }
-
-    state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
-}
+void BM_FullPaintAfterResize (benchmark::State& state) { paintAfterResize (state, false); }
+void BM_ResizeAndPaint (benchmark::State& state) { paintAfterResize (state, true); }
 
 // One tick of the meter: a new reading, and the repaint of the meter's area
 // (the background under it, then the meter) as the window would do it. The

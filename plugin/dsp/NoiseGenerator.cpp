@@ -48,55 +48,83 @@ void NoiseGenerator::generate (juce::AudioBuffer<float>& noise, int numSamplesTo
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    NoiseDraw draw { random, movementOscillator, dustEnvelope.value, dustEnvelope.increment, restartIncrement, modulated };
-    const NoiseDraw::Scratch scratch { whiteNoise.data(), envelopeScale.data(), keptMask.data(), modulatorSine.data() };
+    // The sequential part first: the random stream, the envelope and the
+    // oscillator run through channel 0's samples, then channel 1's. None of
+    // them depends on the audio, so the filters can run afterwards.
+    auto rng = random;
+    auto oscillator = movementOscillator;
+    auto envValue = dustEnvelope.value;
+    auto envIncrement = dustEnvelope.increment;
 
-#if TARNIX_FILTER_LANES
-    // One channel without the modulator draws its samples inside the
-    // filters' loop, where the drawing overlaps their recursions.
-    if (! portableOnly && numChannels == 1 && ! modulated)
-    {
-        generateLanes<MonoNoiseLanes, true> (noise, numSamples, hissGain, dustGain, modulated, draw);
-        keep (draw);
-        return;
-    }
-#endif
-
-    // Otherwise the drawing first, channel 0's samples, then channel 1's, and
-    // the sines in a pass of their own: a call inside the filters' loops
-    // would make them keep their state in memory across it.
     for (int ch = 0; ch < numChannels; ++ch)
+    {
         for (int i = 0; i < numSamples; ++i)
-            draw.drawInto (scratch, (size_t) (i * maxChannels + ch));
+        {
+            const auto index = (size_t) (i * maxChannels + ch);
+            const auto u = rng.nextFloat();
+            whiteNoise[index] = (float) ((2.0 * (double) u - 1.0) * 0.1);
 
-    keep (draw);
+            auto scale = 1.0f;
 
+            if (envValue < 1.0f)
+            {
+                scale = envValue;
+            }
+            else
+            {
+                envIncrement = restartIncrement;
+                envValue = 0.0f;
+            }
+
+            envValue = envValue + envIncrement;
+
+            while ((double) std::abs (1.0f - envValue) <= 0.001)
+                envValue = envValue + envIncrement;
+
+            envelopeScale[index] = scale;
+
+            // A dropped sample is the click: nothing is written for it and
+            // the filters after the envelope and the oscillator stand still.
+            const bool kept = envValue < 1.0f;
+            keptMask[index] = kept ? -1 : 0;
+
+            if (kept)
+            {
+                // Stepped once with the result unused, then, when it runs,
+                // a second time for the modulator.
+                oscillator.advance();
+
+                if (modulated)
+                    modulatorSine[index] = oscillator.nextSineArgument();
+            }
+        }
+    }
+
+    // The sines in a pass of their own: a call inside the filters' loops would
+    // make them keep their state in memory across it.
     if (modulated)
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
                 modulatorSine[(size_t) (i * maxChannels + ch)] = std::sin (modulatorSine[(size_t) (i * maxChannels + ch)]);
 
+    random = rng;
+    movementOscillator = oscillator;
+    dustEnvelope.value = envValue;
+    dustEnvelope.increment = envIncrement;
+
 #if TARNIX_FILTER_LANES
     if (! portableOnly)
     {
         if (numChannels == 2)
-            generateLanes<StereoNoiseLanes, false> (noise, numSamples, hissGain, dustGain, modulated, draw);
+            generateLanes<StereoNoiseLanes> (noise, numSamples, hissGain, dustGain, modulated);
         else
-            generateLanes<MonoNoiseLanes, false> (noise, numSamples, hissGain, dustGain, modulated, draw);
+            generateLanes<MonoNoiseLanes> (noise, numSamples, hissGain, dustGain, modulated);
 
         return;
     }
 #endif
 
     generateEachChannel (noise, numSamples, hissGain, dustGain, modulated);
-}
-
-void NoiseGenerator::keep (const NoiseDraw& draw) noexcept
-{
-    random = draw.random;
-    movementOscillator = draw.oscillator;
-    dustEnvelope.value = draw.envelopeValue;
-    dustEnvelope.increment = draw.envelopeIncrement;
 }
 
 void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
@@ -148,30 +176,24 @@ void NoiseGenerator::generateEachChannel (juce::AudioBuffer<float>& noise, int n
 #if TARNIX_FILTER_LANES
 // The pipeline fills, runs and drains: in its first and last steps the lanes
 // without a sample stand still.
-template <typename Lanes, bool drawing>
-void NoiseGenerator::generateLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated, NoiseDraw& draw)
+template <typename Lanes>
+void NoiseGenerator::generateLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated)
 {
     Lanes lanes (dustLowpassA, dustLowpassB, hissLowpass, dustHighpass);
-    const NoiseLaneData data { whiteNoise.data(), envelopeScale.data(), keptMask.data(), modulatorSine.data(), { noise.getWritePointer (0), noise.getWritePointer (noise.getNumChannels() > 1 ? 1 : 0) }, hissGain, dustGain, modulated, { whiteNoise.data(), envelopeScale.data(), keptMask.data(), modulatorSine.data() } };
-
-    // A copy of its own, so that the stream's state can stay in registers.
-    NoiseDraw localDraw = draw;
+    const NoiseLaneData data { whiteNoise.data(), envelopeScale.data(), keptMask.data(), modulatorSine.data(), { noise.getWritePointer (0), noise.getWritePointer (noise.getNumChannels() > 1 ? 1 : 0) }, hissGain, dustGain, modulated };
     const int n = numSamples;
     int t = 0;
 
     for (; t < juce::jmin (Lanes::depth, n); ++t)
-        lanes.template step<true, drawing> (t, n, data, localDraw);
+        lanes.template step<true> (t, n, data);
 
     for (; t < n; ++t)
-        lanes.template step<false, drawing> (t, n, data, localDraw);
+        lanes.template step<false> (t, n, data);
 
     for (; t < n + Lanes::depth; ++t)
-        lanes.template step<true, drawing> (t, n, data, localDraw);
+        lanes.template step<true> (t, n, data);
 
     lanes.storeTo (dustLowpassA, dustLowpassB, hissLowpass, dustHighpass);
-
-    if (drawing)
-        draw = localDraw;
 }
 #endif
 } // namespace tarnix::dsp

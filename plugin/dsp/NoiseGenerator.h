@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DspPrimitives.h"
-#include "NoiseDraw.h"
 #include "Settings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -44,12 +43,8 @@ private:
     void generateEachChannel (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated);
 
     // The four filters as a software pipeline through four-lane registers (NoiseLanes.h).
-    // With drawing, the lanes draw each sample from draw as they go.
-    template <typename Lanes, bool drawing>
-    void generateLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated, NoiseDraw& draw);
-
-    // Takes over the stream, envelope and oscillator where a block's drawing left them.
-    void keep (const NoiseDraw& draw) noexcept;
+    template <typename Lanes>
+    void generateLanes (juce::AudioBuffer<float>& noise, int numSamples, double hissGain, double dustGain, bool modulated);
 
     double sampleRate = 44100.0;
     float restartIncrement = 0.0f;

@@ -18,7 +18,6 @@
 // (atEdge) stand still the lanes that have no sample yet or any more.
 
 #include "FilterLanes.h"
-#include "NoiseDraw.h"
 
 namespace tarnix::dsp
 {
@@ -54,9 +53,6 @@ struct NoiseLaneData
     double hissGain, dustGain;
     bool modulated;
 
-    // Where the lanes draw the samples themselves, the arrays they fill.
-    NoiseDraw::Scratch scratch;
-
     static constexpr int stride = maxChannels;
 };
 
@@ -84,16 +80,12 @@ struct MonoNoiseLanes
         filters.storeLane (3, highpass, 0);
     }
 
-    // With drawing, sample t is drawn first: the pipeline reads it in this step.
-    template <bool atEdge, bool drawing>
-    void step (int t, int n, const NoiseLaneData& d, NoiseDraw& draw) noexcept
+    template <bool atEdge>
+    void step (int t, int n, const NoiseLaneData& d) noexcept
     {
         constexpr auto stride = NoiseLaneData::stride;
         const auto inBlock = [n] (int i) { return ! atEdge || (i >= 0 && i < n); };
         const int b = t - skew, last = t - depth;
-
-        if (drawing && inBlock (t))
-            draw.drawInto (d.scratch, (size_t) (t * stride));
 
         // Lanes 0 and 1 of the output `skew` steps ago: A's sample b, B's sample `last`.
         const auto before = outputs[skew - 1];
@@ -153,10 +145,9 @@ struct StereoNoiseLanes
         }
     }
 
-    template <bool atEdge, bool drawing>
-    void step (int t, int n, const NoiseLaneData& d, NoiseDraw&) noexcept
+    template <bool atEdge>
+    void step (int t, int n, const NoiseLaneData& d) noexcept
     {
-        static_assert (! drawing, "both channels' samples are drawn before their filters run");
         const auto inBlock = [n] (int i) { return ! atEdge || (i >= 0 && i < n); };
         const int b = t - skew, last = t - depth;
 

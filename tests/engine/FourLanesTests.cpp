@@ -63,8 +63,8 @@ TEST (FourLanes, NoiseAndAgeGiveTheSamplesOfThePortablePath)
 
 // The envelope drops one sample per cycle, and the hiss and dust filters stand
 // still for it: a dropped sample at every place of the pipeline's filling and
-// draining, by walking tiny blocks across several cycles. Without Movement,
-// one channel's lanes draw the random stream themselves as they go.
+// draining, by walking tiny blocks across several cycles, with and without
+// the modulator.
 TEST (FourLanes, DroppedSamplesAtTheBlockEdgesKeepTheNoiseExact)
 {
     for (const int numChannels : { 1, 2 })

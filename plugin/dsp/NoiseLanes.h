@@ -35,7 +35,6 @@ inline float noiseSample (float hissOut, float dustOut, float modulatorSine, dou
 
     return (float) (hissGain * h + dustGain * (double) dustOut);
 }
-
 } // namespace tarnix::dsp
 
 #if TARNIX_FILTER_LANES

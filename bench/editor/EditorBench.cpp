@@ -57,24 +57,42 @@ void BM_OpenEditorWarmCache (benchmark::State& state)
         openAndPaint (processor, canvas);
 }
 
-void BM_FullPaint (benchmark::State& state)
+// An editor at the benchmark's width (3:2), and an image to paint it into.
+struct EditorAtSize
 {
-    const auto width = (int) state.range (0);
-    const auto height = width * 2 / 3;
-
-    KestrotarnixAudioProcessor processor;
-    KestrotarnixAudioProcessorEditor editor (processor, displayWidth);
-    editor.setSize (width, height);
-    juce::Image canvas (juce::Image::ARGB, width, height, true);
-
-    for (auto _ : state)
+    explicit EditorAtSize (const benchmark::State& state) : width ((int) state.range (0)), height (width * 2 / 3)
     {
-        juce::Graphics g (canvas);
+        editor.setSize (width, height);
+    }
+
+    void paint (juce::Graphics& g)
+    {
         editor.paintEntireComponent (g, false);
         benchmark::DoNotOptimize (canvas.getPixelAt (width / 2, height / 2));
     }
 
-    state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
+    void label (benchmark::State& state) const
+    {
+        state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
+    }
+
+    const int width, height;
+    KestrotarnixAudioProcessor processor;
+    KestrotarnixAudioProcessorEditor editor { processor, displayWidth };
+    juce::Image canvas { juce::Image::ARGB, width, height, true };
+};
+
+void BM_FullPaint (benchmark::State& state)
+{
+    EditorAtSize e (state);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (e.canvas);
+        e.paint (g);
+    }
+
+    e.label (state);
 }
 
 // A full paint right after a change of size, when nothing drawn before can be
@@ -82,12 +100,7 @@ void BM_FullPaint (benchmark::State& state)
 // their images for the new size in resized().
 void paintAfterResize (benchmark::State& state, bool timeTheResize)
 {
-    const auto width = (int) state.range (0);
-    const auto height = width * 2 / 3;
-
-    KestrotarnixAudioProcessor processor;
-    KestrotarnixAudioProcessorEditor editor (processor, displayWidth);
-    juce::Image canvas (juce::Image::ARGB, width, height, true);
+    EditorAtSize e (state);
     int step = 0;
 
     for (auto _ : state)
@@ -95,18 +108,17 @@ void paintAfterResize (benchmark::State& state, bool timeTheResize)
         if (! timeTheResize)
             state.PauseTiming();
 
-        const auto w = width - 3 * (++step % 2);
-        editor.setSize (w, w * 2 / 3);
+        const auto w = e.width - 3 * (++step % 2);
+        e.editor.setSize (w, w * 2 / 3);
 
         if (! timeTheResize)
             state.ResumeTiming();
 
-        juce::Graphics g (canvas);
-        editor.paintEntireComponent (g, false);
-        benchmark::DoNotOptimize (canvas.getPixelAt (width / 2, height / 2));
+        juce::Graphics g (e.canvas);
+        e.paint (g);
     }
 
-    state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
+    e.label (state);
 }
 
 void BM_FullPaintAfterResize (benchmark::State& state) { paintAfterResize (state, false); }
@@ -117,16 +129,10 @@ void BM_ResizeAndPaint (benchmark::State& state) { paintAfterResize (state, true
 // needle swings across the scale and back, as with loud, changing music.
 void BM_MeterRepaint (benchmark::State& state)
 {
-    const auto width = (int) state.range (0);
-    const auto height = width * 2 / 3;
-
-    KestrotarnixAudioProcessor processor;
-    KestrotarnixAudioProcessorEditor editor (processor, displayWidth);
-    editor.setSize (width, height);
-    juce::Image canvas (juce::Image::ARGB, width, height, true);
+    EditorAtSize e (state);
 
     kestro_gui::VUMeter* meter = nullptr;
-    for (auto* child : editor.getChildren())
+    for (auto* child : e.editor.getChildren())
         if (auto* m = dynamic_cast<kestro_gui::VUMeter*> (child))
             meter = m;
 
@@ -137,13 +143,12 @@ void BM_MeterRepaint (benchmark::State& state)
         const auto reading = -20.0 + 23.0 * std::abs (std::sin (0.15 * ++tick));
         meter->getMeterSlider().setValue (reading, juce::dontSendNotification);
 
-        juce::Graphics g (canvas);
+        juce::Graphics g (e.canvas);
         g.reduceClipRegion (meter->getBounds());
-        editor.paintEntireComponent (g, false);
-        benchmark::DoNotOptimize (canvas.getPixelAt (meter->getX(), meter->getY()));
+        e.paint (g);
     }
 
-    state.SetLabel (juce::String (width).toStdString() + " x " + juce::String (height).toStdString());
+    e.label (state);
 }
 
 // Where a cold open spends its time: decoding each image on its own.

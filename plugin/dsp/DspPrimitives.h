@@ -57,6 +57,39 @@ private:
     int64_t seed;
 };
 
+// One second-order TPT section of a Linkwitz-Riley filter, for a float or
+// for four lanes of them (FourLanes.h): one text of the operations, so that
+// every lane computes exactly what the scalar code does. Gives the low-pass
+// and the high-pass output.
+template <typename T>
+struct SectionOutputs
+{
+    T lowpass, highpass;
+};
+
+template <typename T>
+inline SectionOutputs<T> linkwitzRileySection (T input, T g, T gPlusR2, T h, T& s1, T& s2) noexcept
+{
+    const auto yH = (input - gPlusR2 * s1 - s2) * h;
+    const auto yB = g * yH + s1;
+    s1 = g * yH + yB;
+    const auto yL = g * yB + s2;
+    s2 = g * yB + yL;
+    return { yL, yH };
+}
+
+// The state-variable TPT band-pass's step, for a float or four lanes, as above.
+template <typename T>
+inline T tptBandpassSample (T input, T g, T gPlusR2, T h, T& s1, T& s2) noexcept
+{
+    const auto yHP = h * (input - s1 * gPlusR2 - s2);
+    const auto yBP = yHP * g + s1;
+    s1 = yHP * g + yBP;
+    const auto yLP = yBP * g + s2;
+    s2 = yBP * g + yLP;
+    return yBP;
+}
+
 // Fourth-order Linkwitz-Riley low- or high-pass (two cascaded TPT sections).
 // Per-sample work runs on a Channel copied into locals, so the compiler keeps
 // coefficients and state in registers instead of reloading them around every
@@ -72,19 +105,9 @@ public:
 
         float processSample (float input) noexcept
         {
-            const auto yH = (input - gPlusR2 * s1 - s2) * h;
-            const auto yB = g * yH + s1;
-            s1 = g * yH + yB;
-            const auto yL = g * yB + s2;
-            s2 = g * yB + yL;
-
-            const auto yH2 = ((isLowpass ? yL : yH) - gPlusR2 * s3 - s4) * h;
-            const auto yB2 = g * yH2 + s3;
-            s3 = g * yH2 + yB2;
-            const auto yL2 = g * yB2 + s4;
-            s4 = g * yB2 + yL2;
-
-            return isLowpass ? yL2 : yH2;
+            const auto first = linkwitzRileySection (input, g, gPlusR2, h, s1, s2);
+            const auto second = linkwitzRileySection (isLowpass ? first.lowpass : first.highpass, g, gPlusR2, h, s3, s4);
+            return isLowpass ? second.lowpass : second.highpass;
         }
     };
 
@@ -128,15 +151,7 @@ public:
         float g, gPlusR2, h;
         float s1, s2;
 
-        float processSample (float input) noexcept
-        {
-            const auto yHP = h * (input - s1 * gPlusR2 - s2);
-            const auto yBP = yHP * g + s1;
-            s1 = yHP * g + yBP;
-            const auto yLP = yBP * g + s2;
-            s2 = yBP * g + yLP;
-            return yBP;
-        }
+        float processSample (float input) noexcept { return tptBandpassSample (input, g, gPlusR2, h, s1, s2); }
     };
 
     void prepare (double newSampleRate, float newCutoff) noexcept

@@ -63,20 +63,10 @@ struct FourLinkwitzRiley
 
     Float4 processSample (Float4 input) noexcept
     {
-        const auto yH = (input - gPlusR2 * s1 - s2) * h;
-        const auto yB = g * yH + s1;
-        s1 = g * yH + yB;
-        const auto yL = g * yB + s2;
-        s2 = g * yB + yL;
-
-        const auto into2 = allLowpass ? yL : Float4::select (lowpassLanes, yL, yH);
-        const auto yH2 = (into2 - gPlusR2 * s3 - s4) * h;
-        const auto yB2 = g * yH2 + s3;
-        s3 = g * yH2 + yB2;
-        const auto yL2 = g * yB2 + s4;
-        s4 = g * yB2 + yL2;
-
-        return allLowpass ? yL2 : Float4::select (lowpassLanes, yL2, yH2);
+        const auto first = linkwitzRileySection (input, g, gPlusR2, h, s1, s2);
+        const auto into2 = allLowpass ? first.lowpass : Float4::select (lowpassLanes, first.lowpass, first.highpass);
+        const auto second = linkwitzRileySection (into2, g, gPlusR2, h, s3, s4);
+        return allLowpass ? second.lowpass : Float4::select (lowpassLanes, second.lowpass, second.highpass);
     }
 
     // Lanes whose mask is clear keep their state, as if not called.
@@ -124,15 +114,7 @@ struct StereoTptBandpass
         }
     }
 
-    Float4 processSample (Float4 input) noexcept
-    {
-        const auto yHP = h * (input - s1 * gPlusR2 - s2);
-        const auto yBP = yHP * g + s1;
-        s1 = yHP * g + yBP;
-        const auto yLP = yBP * g + s2;
-        s2 = yBP * g + yLP;
-        return yBP;
-    }
+    Float4 processSample (Float4 input) noexcept { return tptBandpassSample (input, g, gPlusR2, h, s1, s2); }
 };
 } // namespace tarnix::dsp
 #endif

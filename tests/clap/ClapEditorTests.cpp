@@ -130,9 +130,29 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
     parent.x11 = window.window;
     ASSERT_TRUE (p.gui->set_parent (p.plugin, &parent));
     ASSERT_TRUE (p.gui->show (p.plugin));
-    runHostTimers (p, 60);
 
-    const auto shot = window.capture ((int) width, (int) height);
+    // Drawn: the artwork has many colours where the bare window has one. A
+    // slow build (sanitizers, a busy machine) may need more of the host's
+    // timer ticks before the first paint arrives.
+    const auto coloursIn = [] (const juce::Image& image) {
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < image.getHeight(); y += 7)
+            for (int x = 0; x < image.getWidth(); x += 7)
+                colours.insert (image.getPixelAt (x, y).getARGB());
+        return colours.size();
+    };
+
+    juce::Image shot;
+
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        runHostTimers (p, 60);
+        shot = window.capture ((int) width, (int) height);
+
+        if (coloursIn (shot) > 50u)
+            break;
+    }
+
     const auto file = juce::File (TARNIX_SCREENSHOT_DIR).getChildFile ("clap-editor.png");
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -141,12 +161,7 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
         juce::PNGImageFormat().writeImageToStream (shot, out);
     }
 
-    // Drawn: the artwork has many colours where the bare window has one.
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < shot.getHeight(); y += 7)
-        for (int x = 0; x < shot.getWidth(); x += 7)
-            colours.insert (shot.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 50u) << "see " << file.getFullPathName();
+    EXPECT_GT (coloursIn (shot), 50u) << "see " << file.getFullPathName();
 
     // A click on Mono, while the host processes, reaches the host as a gesture
     // around the new value in the next process call, and the audio from that

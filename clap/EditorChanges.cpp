@@ -2,8 +2,8 @@
 
 namespace tarnix::clap
 {
-EditorChanges::EditorChanges (KestrotarnixAudioProcessor& p, ValueHandoff& audio, const HostAccess& h)
-    : processor (p), toAudio (audio), host (h)
+EditorChanges::EditorChanges (core::PluginInstance& i, const HostAccess& h)
+    : instance (i), processor (i.processor()), host (h)
 {
     processor.addListener (this);
 }
@@ -22,7 +22,7 @@ const KestroParameters::ParameterRow* EditorChanges::rowOf (int index) const
 
 void EditorChanges::queue (uint16_t type, int index, float normalised)
 {
-    if (ownChanges > 0)
+    if (instance.makingOwnChange())
         return;
 
     const auto* row = rowOf (index);
@@ -34,7 +34,7 @@ void EditorChanges::queue (uint16_t type, int index, float normalised)
     const auto plain = static_cast<const juce::RangedAudioParameter*> (parameter)->convertFrom0to1 (normalised);
 
     if (type == CLAP_EVENT_PARAM_VALUE)
-        toAudio.post ((std::size_t) row->param, plain);
+        instance.postToAudio ((std::size_t) row->param, plain);
 
     events.push ({ type, (uint32_t) row->param, plain });
     host.requestFlush();

@@ -2,9 +2,8 @@
 
 #include "HostAccess.h"
 #include "SpscRing.h"
-#include "ValueHandoff.h"
 
-#include "PluginProcessor.h"
+#include "PluginInstance.h"
 
 #include <clap/events.h>
 
@@ -17,16 +16,8 @@ namespace tarnix::clap
 class EditorChanges : private juce::AudioProcessorListener
 {
 public:
-    EditorChanges (KestrotarnixAudioProcessor& processor, ValueHandoff& toAudio, const HostAccess& host);
+    EditorChanges (core::PluginInstance& instance, const HostAccess& host);
     ~EditorChanges() override;
-
-    // Main thread: while one exists, parameter changes are the plug-in's own.
-    struct OwnChange
-    {
-        explicit OwnChange (EditorChanges& c) : changes (c) { ++changes.ownChanges; }
-        ~OwnChange() { --changes.ownChanges; }
-        EditorChanges& changes;
-    };
 
     // The thread that processes (or the main thread while inactive): sends
     // the queued events. Lock-free; an event the host refuses is dropped.
@@ -48,10 +39,9 @@ private:
     const KestroParameters::ParameterRow* rowOf (int index) const;
     void queue (uint16_t type, int index, float normalised);
 
+    core::PluginInstance& instance;
     KestrotarnixAudioProcessor& processor;
-    ValueHandoff& toAudio;
     const HostAccess& host;
-    int ownChanges = 0;
     SpscRing<Event, 1024> events;
 };
 } // namespace tarnix::clap

@@ -94,7 +94,7 @@ TarnixClapPlugin::TarnixClapPlugin (const clap_host_t& hostToUse) : host (hostTo
 //==============================================================================
 bool TarnixClapPlugin::init()
 {
-    if (processor != nullptr)
+    if (instance != nullptr)
         return true;
 
     host.lookUpExtensions();
@@ -102,28 +102,24 @@ bool TarnixClapPlugin::init()
     if (! host.onMainThread())
         return false;
 
-    // JUCE's wrappers start JUCE the same way: the host's main thread becomes
-    // JUCE's message thread.
-    juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    processor = std::make_unique<KestrotarnixAudioProcessor>();
-
-    for (const auto& row : KestroParameters::parameterTable)
-        parameters[(std::size_t) row.param] = processor->treeState.getParameter (row.id);
-
-    audioSettings = processor->currentSettings();
-    editorChanges = std::make_unique<EditorChanges> (*processor, toAudio, host);
+    instance = std::make_unique<core::PluginInstance> (&TarnixClapPlugin::requestCallback, this);
+    editorChanges = std::make_unique<EditorChanges> (*instance, host);
     return true;
+}
+
+void TarnixClapPlugin::requestCallback (void* self) noexcept
+{
+    static_cast<TarnixClapPlugin*> (self)->host.requestCallback();
 }
 
 void TarnixClapPlugin::destroy()
 {
-    if (active.load())
+    if (instance != nullptr && instance->isActive())
         deactivate();
 
     view.reset();
     editorChanges.reset();
-    processor.reset();
-    juceInitialiser.reset();
+    instance.reset();
     delete this;
 }
 
@@ -131,45 +127,30 @@ bool TarnixClapPlugin::activate (double sampleRate, uint32_t minFrames, uint32_t
 {
     juce::ignoreUnused (minFrames);
 
-    if (processor == nullptr || active.load() || ! host.onMainThread() || ! std::isfinite (sampleRate)
+    if (instance == nullptr || instance->isActive() || ! host.onMainThread() || ! std::isfinite (sampleRate)
         || sampleRate <= 0.0 || maxFrames < 1 || maxFrames > (uint32_t) std::numeric_limits<int>::max())
         return false;
 
-    // The audio side's last values become the parameters', and the engine
-    // starts from them.
-    takeAudioChanges();
-    toAudio.discard();
+    if (! instance->activate (sampleRate, (int) maxFrames, wantedChannels.load()))
+        return false;
 
-    preparedChannels = wantedChannels.load();
-    const auto set = preparedChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor->setBusesLayout (layout);
-
-    processor->setRateAndBufferSizeDetails (sampleRate, (int) maxFrames);
-    processor->prepareToPlay (sampleRate, (int) maxFrames);
-    audioSettings = processor->currentSettings();
     restartRequested = false;
     processing = false;
-    active.store (true, std::memory_order_release);
     return true;
 }
 
 void TarnixClapPlugin::deactivate()
 {
-    if (! active.load() || ! host.onMainThread())
+    if (instance == nullptr || ! instance->isActive() || ! host.onMainThread())
         return;
 
-    active.store (false, std::memory_order_release);
     processing = false;
-    processor->releaseResources();
-    takeAudioChanges();
+    instance->deactivate();
 }
 
 bool TarnixClapPlugin::startProcessing() noexcept
 {
-    if (! active.load (std::memory_order_acquire) || ! host.onAudioThread())
+    if (instance == nullptr || ! instance->isActive() || ! host.onAudioThread())
         return false;
 
     processing = true;
@@ -184,54 +165,24 @@ void TarnixClapPlugin::stopProcessing() noexcept
 
 void TarnixClapPlugin::reset() noexcept
 {
-    if (active.load (std::memory_order_acquire) && host.onAudioThread())
-        processor->getChain().reset();
+    if (instance != nullptr && instance->isActive() && host.onAudioThread())
+        instance->reset();
 }
 
 //==============================================================================
 clap_process_status TarnixClapPlugin::process (const clap_process_t& process) noexcept
 {
-    if (! active.load (std::memory_order_acquire) || ! host.onAudioThread())
+    if (instance == nullptr || ! instance->isActive() || ! host.onAudioThread())
         return CLAP_PROCESS_ERROR;
 
-    takeMainThreadChanges();
     editorChanges->sendTo (process.out_events);
 
     float* channels[maxChannels] {};
     const auto numChannels = bindAudio (process, channels);
-    const auto frames = process.frames_count;
-    auto& chain = processor->getChain();
-
-    // Each piece between two parameter events runs with the settings in force
-    // there. An event earlier than the one before it takes effect where that
-    // one did; one past the block, at its end.
-    uint32_t done = 0;
-    auto runUntil = [&] (uint32_t end) {
-        if (numChannels > 0 && end > done)
-        {
-            float* piece[maxChannels] {};
-            for (int ch = 0; ch < numChannels; ++ch)
-                piece[ch] = channels[ch] + done;
-
-            chain.process (piece, numChannels, (int) (end - done), audioSettings);
-        }
-
-        done = std::max (done, end);
-    };
-
     const auto* events = process.in_events;
-    const auto count = eventCount (events);
 
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (const auto change = readParameterChange (events->get (events, i)))
-        {
-            runUntil (std::min (change->time, frames));
-            applyOnAudioSide (*change);
-        }
-    }
-
-    runUntil (frames);
+    instance->process (channels, numChannels, process.frames_count, eventCount (events),
+                       [events] (std::size_t i) { return readParameterChange (events->get (events, (uint32_t) i)); });
 
     if (numChannels == 0)
         return CLAP_PROCESS_ERROR;
@@ -239,7 +190,7 @@ clap_process_status TarnixClapPlugin::process (const clap_process_t& process) no
     process.audio_outputs[0].constant_mask = 0;
 
     // The ports are stereo; a host that sends one channel gets mono after a restart.
-    if (numChannels != preparedChannels && ! restartRequested)
+    if (numChannels != instance->preparedChannels() && ! restartRequested)
     {
         restartRequested = true;
         wantedChannels.store (numChannels);
@@ -250,53 +201,10 @@ clap_process_status TarnixClapPlugin::process (const clap_process_t& process) no
     return CLAP_PROCESS_CONTINUE;
 }
 
-void TarnixClapPlugin::applyOnAudioSide (const ParameterChange& change) noexcept
-{
-    const auto value = onParameterGrid (change.row, change.value);
-    audioSettings.set (KestroParameters::parameterTable[change.row].param, value);
-    toMain.post (change.row, change.value);
-
-    if (! callbackRequested.exchange (true))
-        host.requestCallback();
-}
-
-void TarnixClapPlugin::takeMainThreadChanges() noexcept
-{
-    toAudio.takeAll ([this] (std::size_t row, float value) { audioSettings.set (KestroParameters::parameterTable[row].param, value); });
-}
-
-float TarnixClapPlugin::onParameterGrid (std::size_t row, float value) const noexcept
-{
-    // What the parameter stores once the main thread sets it: the engine hears
-    // the same value the VST3 would.
-    const auto* parameter = parameters[row];
-    return parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
-}
-
-void TarnixClapPlugin::setProcessorParameter (std::size_t row, float value)
-{
-    // A value the parameter has already is no change: the processor would
-    // otherwise take it for one and start its next activation without ramps.
-    auto* parameter = parameters[row];
-    const auto normalised = parameter->convertTo0to1 (value);
-
-    if (parameter->convertFrom0to1 (normalised) != parameter->convertFrom0to1 (parameter->getValue()))
-    {
-        const EditorChanges::OwnChange own (*editorChanges);
-        parameter->setValueNotifyingHost (normalised);
-    }
-}
-
-void TarnixClapPlugin::takeAudioChanges()
-{
-    callbackRequested.store (false);
-    toMain.takeAll ([this] (std::size_t row, float value) { setProcessorParameter (row, value); });
-}
-
 void TarnixClapPlugin::onMainThreadCallback()
 {
-    if (processor != nullptr && host.onMainThread())
-        takeAudioChanges();
+    if (instance != nullptr && host.onMainThread())
+        instance->takeAudioChanges();
 }
 
 //==============================================================================
@@ -346,11 +254,10 @@ bool TarnixClapPlugin::parameterValue (clap_id id, double& value)
 {
     const auto* row = KestroParameters::findClapRow (id);
 
-    if (row == nullptr || processor == nullptr || ! host.onMainThread())
+    if (row == nullptr || instance == nullptr || ! host.onMainThread())
         return false;
 
-    takeAudioChanges();
-    value = processor->currentSettings().get (row->param);
+    value = instance->settings().get (row->param);
     return true;
 }
 
@@ -358,7 +265,7 @@ bool TarnixClapPlugin::valueToText (clap_id id, double value, char* display, uin
 {
     const auto* row = KestroParameters::findClapRow (id);
 
-    if (row == nullptr || processor == nullptr || display == nullptr || size == 0 || ! host.onMainThread())
+    if (row == nullptr || instance == nullptr || display == nullptr || size == 0 || ! host.onMainThread())
         return false;
 
     const auto usable = usableValue (*row, value);
@@ -367,8 +274,8 @@ bool TarnixClapPlugin::valueToText (clap_id id, double value, char* display, uin
         return false;
 
     // The parameter's own text, as the VST3 asks for it.
-    const auto* parameter = parameters[(std::size_t) row->param];
-    const auto text = parameter->getText (parameter->convertTo0to1 (*usable), 128);
+    const auto& parameter = instance->parameter ((std::size_t) row->param);
+    const auto text = parameter.getText (parameter.convertTo0to1 (*usable), 128);
     std::snprintf (display, size, "%s", text.toRawUTF8());
     return true;
 }
@@ -377,11 +284,11 @@ bool TarnixClapPlugin::textToValue (clap_id id, const char* display, double& val
 {
     const auto* row = KestroParameters::findClapRow (id);
 
-    if (row == nullptr || processor == nullptr || display == nullptr || ! host.onMainThread())
+    if (row == nullptr || instance == nullptr || display == nullptr || ! host.onMainThread())
         return false;
 
-    const auto* parameter = parameters[(std::size_t) row->param];
-    const auto plain = parameter->convertFrom0to1 (parameter->getValueForText (juce::String::fromUTF8 (display)));
+    const auto& parameter = instance->parameter ((std::size_t) row->param);
+    const auto plain = parameter.convertFrom0to1 (parameter.getValueForText (juce::String::fromUTF8 (display)));
 
     if (! std::isfinite (plain))
         return false;
@@ -392,39 +299,32 @@ bool TarnixClapPlugin::textToValue (clap_id id, const char* display, double& val
 
 void TarnixClapPlugin::flush (const clap_input_events_t* in, const clap_output_events_t* out)
 {
-    if (processor == nullptr)
+    if (instance == nullptr)
         return;
 
-    const auto isActive = active.load (std::memory_order_acquire);
+    const auto isActive = instance->isActive();
 
     if (isActive ? ! host.onAudioThread() : ! host.onMainThread())
         return;
 
-    if (isActive)
-        takeMainThreadChanges();
-
     editorChanges->sendTo (out);
-    const auto count = eventCount (in);
 
-    for (uint32_t i = 0; i < count; ++i)
-        if (const auto change = readParameterChange (in->get (in, i)))
-            applyOnAudioSide (*change);
+    // No audio: the changes take effect from the next sample on.
+    instance->process (nullptr, 0, 0, eventCount (in),
+                       [in] (std::size_t i) { return readParameterChange (in->get (in, (uint32_t) i)); });
 
     // Not processing: the main thread owns the parameters and takes them now.
     if (! isActive)
-        takeAudioChanges();
+        instance->takeAudioChanges();
 }
 
 //==============================================================================
 bool TarnixClapPlugin::saveState (const clap_ostream_t& stream)
 {
-    if (processor == nullptr || stream.write == nullptr || ! host.onMainThread())
+    if (instance == nullptr || stream.write == nullptr || ! host.onMainThread())
         return false;
 
-    takeAudioChanges();
-    juce::MemoryBlock bytes;
-    processor->getStateInformation (bytes);
-
+    const auto bytes = instance->saveState();
     const auto* data = static_cast<const char*> (bytes.getData());
     uint64_t written = 0;
 
@@ -443,7 +343,7 @@ bool TarnixClapPlugin::saveState (const clap_ostream_t& stream)
 
 bool TarnixClapPlugin::loadState (const clap_istream_t& stream)
 {
-    if (processor == nullptr || stream.read == nullptr || ! host.onMainThread())
+    if (instance == nullptr || stream.read == nullptr || ! host.onMainThread())
         return false;
 
     // More than the reader accepts, with room for padding, is refused unread.
@@ -465,22 +365,8 @@ bool TarnixClapPlugin::loadState (const clap_istream_t& stream)
         bytes.append (chunk, (size_t) std::min<int64_t> (result, (int64_t) sizeof (chunk)));
     }
 
-    if (! state::readSavedState (bytes.getData(), bytes.getSize()).isAccepted())
+    if (! instance->loadState (bytes.getData(), bytes.getSize()))
         return false;
-
-    takeAudioChanges();
-    {
-        const EditorChanges::OwnChange own (*editorChanges);
-        processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
-    }
-
-    const auto loaded = processor->currentSettings();
-
-    if (active.load (std::memory_order_acquire))
-        for (const auto& row : KestroParameters::parameterTable)
-            toAudio.post ((std::size_t) row.param, loaded.get (row.param));
-    else
-        audioSettings = loaded;
 
     host.rescanParameterValues();
     return true;
@@ -489,10 +375,10 @@ bool TarnixClapPlugin::loadState (const clap_istream_t& stream)
 //==============================================================================
 bool TarnixClapPlugin::createEditor()
 {
-    if (processor == nullptr || view != nullptr || ! host.onMainThread())
+    if (instance == nullptr || view != nullptr || ! host.onMainThread())
         return false;
 
-    auto newView = std::make_unique<EditorView> (*processor, host);
+    auto newView = std::make_unique<EditorView> (instance->processor(), host);
 
     if (! newView->create())
         return false;

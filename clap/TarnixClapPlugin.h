@@ -4,9 +4,8 @@
 #include "EditorView.h"
 #include "HostAccess.h"
 #include "ParameterEvents.h"
-#include "ValueHandoff.h"
 
-#include "PluginProcessor.h"
+#include "PluginInstance.h"
 
 #include <clap/plugin.h>
 #include <clap/stream.h>
@@ -14,16 +13,13 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace tarnix::clap
 {
-// One Tarnix instance as a CLAP host sees it. It owns a processor for the
-// parameters, the state bytes and the engine, and translates: host calls into
-// processor calls, parameter events into one Settings per piece of a block.
-//
-// Threads: the processor's parameters belong to the main thread. While active,
-// `audioSettings` belongs to the audio thread (process, flush, reset); values
-// cross between the two through the lock-free handoffs, never a lock.
+// One Tarnix instance as a CLAP host sees it: translates host calls, threads
+// and parameter events for the shared instance (core::PluginInstance), which
+// runs the engine and keeps the parameters and the state.
 class TarnixClapPlugin
 {
 public:
@@ -64,36 +60,20 @@ private:
     const void* extension (const char* id) const noexcept;
     void onMainThreadCallback();
 
-    // Plays a change from the host's events on the audio side and passes it on to the main thread.
-    void applyOnAudioSide (const ParameterChange& change) noexcept;
-    void takeMainThreadChanges() noexcept;
-    // Main thread: the audio side's changes reach the processor's parameters.
-    void takeAudioChanges();
-    // The value the processor's parameter stores for this plain value.
-    float onParameterGrid (std::size_t row, float value) const noexcept;
-    void setProcessorParameter (std::size_t row, float value);
+    static void requestCallback (void* self) noexcept;
 
     HostAccess host;
     clap_plugin_t plugin {};
 
-    ValueHandoff toMain, toAudio;
-
-    // Declared before the processor, which needs JUCE while it exists.
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-    std::unique_ptr<KestrotarnixAudioProcessor> processor;
-    std::array<juce::RangedAudioParameter*, KestroParameters::parameterCount> parameters {};
+    std::unique_ptr<core::PluginInstance> instance;
     std::unique_ptr<EditorChanges> editorChanges;
     std::unique_ptr<EditorView> view;
 
-    Settings audioSettings;
-    std::atomic<bool> callbackRequested { false };
-
-    std::atomic<bool> active { false };
     bool processing = false;
 
     // One main port, stereo unless the host sent fewer channels: a restart
     // then prepares the engine for the channels the host sends.
-    int preparedChannels = 0;
+    std::vector<core::ParameterChange> changes; // sized at activation
     std::atomic<int> wantedChannels { 2 };
     bool restartRequested = false;
 };

@@ -14,6 +14,8 @@ if(TARNIX_SHARED_CODE_ONLY)
     set(TARNIX_FORMATS VST3)
 endif()
 
+# For the host tests; the LV2 plug-in (lv2/, not one of JUCE's formats) takes
+# it from lv2/Lv2Ports.h.
 set(TARNIX_LV2_URI "https://kestro.audio/plugins/tarnix")
 
 juce_add_plugin(Tarnix
@@ -33,8 +35,7 @@ juce_add_plugin(Tarnix
     COPY_PLUGIN_AFTER_BUILD FALSE
     AU_MAIN_TYPE kAudioUnitType_Effect
     AU_EXPORT_PREFIX kestrotarnixAU
-    VST3_CATEGORIES Fx Distortion
-    LV2URI ${TARNIX_LV2_URI})
+    VST3_CATEGORIES Fx Distortion)
 
 if(TARNIX_SHARED_CODE_ONLY)
     set_target_properties(Tarnix_VST3 PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -73,8 +74,7 @@ target_compile_definitions(Tarnix
         JUCE_INCLUDE_OGGVORBIS_CODE=0
         JUCE_INCLUDE_PNGLIB_CODE=0
         JUCE_INCLUDE_JPEGLIB_CODE=0
-        JUCE_INCLUDE_ZLIB_CODE=0
-        JucePlugin_LV2URI="${TARNIX_LV2_URI}")
+        JUCE_INCLUDE_ZLIB_CODE=0)
 
 file(GLOB TARNIX_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.png)
 juce_add_binary_data(TarnixBinaryData NAMESPACE BinaryData HEADER_NAME BinaryData.h SOURCES ${TARNIX_RESOURCES})
@@ -105,3 +105,4 @@ target_include_directories(tarnix_shared INTERFACE
 target_compile_definitions(tarnix_shared INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Tarnix,COMPILE_DEFINITIONS>,EXCLUDE,JUCE_SHARED_CODE>)
 
+add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/core ${CMAKE_BINARY_DIR}/plugin/core)

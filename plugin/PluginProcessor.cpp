@@ -161,8 +161,11 @@ void KestrotarnixAudioProcessor::setStateInformation (const void* data, int size
         return;
 
     // A refused state changes nothing, so the window size keeps being saved.
-    auto tree = tarnix::state::readSavedState (data, (size_t) sizeInBytes).tree;
+    restoreState (tarnix::state::readSavedState (data, (size_t) sizeInBytes).tree);
+}
 
+void KestrotarnixAudioProcessor::restoreState (juce::ValueTree tree)
+{
     if (! tree.isValid())
         return;
 

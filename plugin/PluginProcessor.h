@@ -39,6 +39,10 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Takes a state that the bounded reader has accepted (setStateInformation
+    // reads the bytes, then calls this); an invalid tree changes nothing.
+    void restoreState (juce::ValueTree acceptedState);
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Notes a parameter change. Safe on any thread: the audio thread reads

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace tarnix::clap
+namespace tarnix::core
 {
 // Parameter values passed from one thread to another without a lock or a
 // queue that could fill: the latest value of each parameter and a bit saying
@@ -44,4 +44,4 @@ private:
 
     static_assert (std::atomic<std::uint32_t>::is_always_lock_free && std::atomic<float>::is_always_lock_free);
 };
-} // namespace tarnix::clap
+} // namespace tarnix::core

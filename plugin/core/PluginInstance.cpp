@@ -30,7 +30,8 @@ PluginInstance::~PluginInstance()
 //==============================================================================
 bool PluginInstance::activate (double sampleRate, int maxFrames, int numChannels)
 {
-    if (isActive() || ! (sampleRate > 0.0) || maxFrames < 1 || numChannels < 1 || numChannels > 2)
+    if (isActive() || ! (sampleRate >= lowestRate && sampleRate <= highestRate) || maxFrames < 1 || numChannels < 1
+        || numChannels > 2)
         return false;
 
     // The audio side's last values become the parameters', and the engine

@@ -48,6 +48,10 @@ public:
     KestrotarnixAudioProcessor& processor() noexcept { return *model; }
     juce::RangedAudioParameter& parameter (std::size_t row) const noexcept { return *parameters[row]; }
 
+    // The rates audio hardware runs at. Far below them the noise's envelopes
+    // would last no sample at all (and its prepare would divide by zero).
+    static constexpr double lowestRate = 8000.0, highestRate = 768000.0;
+
     // Main thread ---------------------------------------------------------------
     // Prepares the engine for blocks of up to maxFrames samples of numChannels
     // (1 or 2) channels, starting from the parameters' values.

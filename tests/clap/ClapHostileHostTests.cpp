@@ -257,3 +257,17 @@ TEST (ClapHostileHost, OneChannelPlaysAndAsksForAMonoRestart)
 
     EXPECT_TRUE (bitIdentical (clap, expected));
 }
+
+TEST (ClapHostileHost, RatesNoEngineRunsAtAreRefusedAndChangeNothing)
+{
+    HostedPlugin p;
+
+    // Far below audio rates the noise generator's prepare would divide by zero.
+    for (const auto rate : { 0.0, 100.0, 7999.0, 768001.0, 1e300, (double) INFINITY, std::nan ("") })
+    {
+        SCOPED_TRACE (rate);
+        EXPECT_FALSE (p.plugin->activate (p.plugin, rate, 1, 512));
+    }
+
+    EXPECT_TRUE (p.activate (8000.0));
+}

@@ -3,7 +3,7 @@
 
 juce_add_module(${CMAKE_SOURCE_DIR}/kestro_modules/kestro_modules)
 
-set(TARNIX_FORMATS VST3 LV2 Standalone)
+set(TARNIX_FORMATS VST3 Standalone)
 if(APPLE)
     set(TARNIX_FORMATS AU VST3 Standalone)
 elseif(WIN32)

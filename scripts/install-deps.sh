@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Tarnix need.
 # Packages already present are skipped; apt-get runs through sudo when we are not root.
-# Usage: scripts/install-deps.sh [--sanitizers] [--format] [--hosts]
+# Usage: scripts/install-deps.sh [--sanitizers] [--format] [--hosts] [--ardour]
 #   --sanitizers  clang 19 and its sanitizer runtimes, for scripts/sanitize.sh and scripts/fuzz.sh
 #   --format      clang-format 19, for scripts/format.sh
 #   --hosts       Qtractor, the JACK server and xdotool, to try the CLAP plug-in in a real host
+#   --ardour      Ardour 7, for scripts/ardour-check.sh (the LV2 plug-in in a real host)
 set -euo pipefail
 
 packages=(
@@ -25,6 +26,8 @@ packages=(
   fonts-liberation
   # checking rendered audio
   sox
+  # the LV2 plug-in's tests: lilv to host it, lv2apply (lilv-utils), sord_validate (sordi) for lv2_validate
+  liblilv-dev lilv-utils sordi
   # the Debian package and the portable archive: runtime dependencies (dpkg-shlibdeps
   # through CPack, which needs file), package checks, desktop entry checks, manual pages
   dpkg-dev file lintian desktop-file-utils man-db groff-base gzip
@@ -36,7 +39,8 @@ for option in "$@"; do
     # the formatter the sources' .clang-format is written for
     --format) packages+=(clang-format-19) ;;
     --hosts) packages+=(qtractor jackd2 xdotool) ;;
-    *) echo "usage: scripts/install-deps.sh [--sanitizers] [--format] [--hosts]" >&2; exit 2 ;;
+    --ardour) packages+=(ardour) ;;
+    *) echo "usage: scripts/install-deps.sh [--sanitizers] [--format] [--hosts] [--ardour]" >&2; exit 2 ;;
   esac
 done
 

@@ -11,8 +11,9 @@ if [ "${1:-}" = --arm64 ]; then
   build="${2:-$root/build-arm64-package}"
   "$root/scripts/install-deps.sh"
   # Only what the packages hold: the plug-ins, the app, tarnix-render and the
-  # files packaging makes. Build-time helpers (the LV2 manifest writer, the preset
-  # writer) are arm64 programs too and run under qemu (the toolchain's emulator).
+  # files packaging makes. The build-time helper (tarnix-presets, which writes the
+  # presets and the LV2 bundle's Turtle) is an arm64 program too and runs under
+  # qemu (the toolchain's emulator).
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DTARNIX_BUILD_TESTS=OFF -DTARNIX_BUILD_BENCHMARKS=OFF
   cmake --build "$build" --parallel "${TARNIX_JOBS:-2}" \

@@ -3,14 +3,15 @@
 # Usage: scripts/sanitize.sh asan|tsan|rtsan [BUILD_DIR]   (default: build-asan, build-tsan, build-rtsan)
 #   asan   AddressSanitizer + UndefinedBehaviorSanitizer: every suite, and the fuzz
 #          target over every kept input (tests/fuzz)
-#   tsan   ThreadSanitizer: the engine, DSP and editor suites
+#   tsan   ThreadSanitizer: the engine, DSP and editor suites, and the CLAP and LV2 adapters,
+#          whose shared instance hands values between the audio and main threads
 #   rtsan  RealtimeSanitizer: processBlock on a real-time thread (tests/realtime)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 mode="${1:-}"
 case "$mode" in
   asan)  targets=(all) ;;
-  tsan)  targets=(tarnix_engine_tests tarnix_dsp_tests tarnix_editor_tests) ;;
+  tsan)  targets=(tarnix_engine_tests tarnix_dsp_tests tarnix_editor_tests tarnix_clap_tests tarnix_lv2_tests) ;;
   rtsan) targets=(tarnix_realtime_tests) ;;
   *) echo "usage: scripts/sanitize.sh asan|tsan|rtsan [BUILD_DIR]" >&2; exit 2 ;;
 esac

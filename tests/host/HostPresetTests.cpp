@@ -1,5 +1,5 @@
 // The factory presets as hosts find and load them: the .vstpreset files the
-// build writes, and the LV2 presets listed in the bundle's manifest.
+// build writes, and the LV2 presets (port values) listed in the bundle's manifest.
 
 #include "FactoryPresets.h"
 #include "HostSupport.h"
@@ -166,14 +166,13 @@ TEST (HostedPresets, Vst3PresetFileThatIsMissingTruncatedOrForAnotherPluginChang
 }
 
 #if JUCE_PLUGINHOST_LV2
-TEST (HostedPresets, Lv2HostListsEveryPresetBesideTheDefaultProgramAndAppliesIt)
+TEST (HostedPresets, Lv2HostListsEveryPresetAndAppliesIt)
 {
     auto plugin = host().load ("LV2");
     ASSERT_NE (plugin, nullptr);
     prepare (*plugin);
 
-    EXPECT_EQ (plugin->getNumPrograms(), (int) factoryPresets().size() + 1);
-    EXPECT_GE (findProgram (*plugin, "Default"), 0) << "the wrapper's own entry for the default program";
+    EXPECT_EQ (plugin->getNumPrograms(), (int) factoryPresets().size());
 
     for (const auto& preset : factoryPresets())
     {
@@ -186,29 +185,16 @@ TEST (HostedPresets, Lv2HostListsEveryPresetBesideTheDefaultProgramAndAppliesIt)
     }
 }
 
-TEST (HostedPresets, Lv2PresetWhoseStateIsMissingOrCutShortChangesNothing)
+TEST (HostedPresets, Lv2PresetWhoseValuesAreMissingOrCutOffChangesNothing)
 {
     const auto bundle = lv2Bundle();
     const auto presets = bundle.getChildFile ("presets.ttl").loadFileAsString();
-    ASSERT_TRUE (presets.contains (":StateString>"));
+    const auto firstValues = presets.indexOf ("lv2:port [");
+    ASSERT_GT (firstValues, 0);
 
-    // Every state string cut to its first half, as a damaged file would hold it.
-    juce::String cutShort;
-    for (auto rest = presets; rest.isNotEmpty();)
-    {
-        const auto start = rest.indexOf (":StateString> \"");
-        if (start < 0)
-        {
-            cutShort << rest;
-            break;
-        }
-        const auto valueStart = start + 15;
-        const auto valueEnd = rest.indexOfChar (valueStart, '"');
-        cutShort << rest.substring (0, valueStart) << rest.substring (valueStart, (valueStart + valueEnd) / 2);
-        rest = rest.substring (valueEnd);
-    }
-
-    const std::pair<const char*, juce::String> cases[] = { { "presets.ttl missing", {} }, { "states cut short", cutShort } };
+    // The file ends inside the first preset's port values, as a damaged copy would.
+    const std::pair<const char*, juce::String> cases[] = { { "presets.ttl missing", {} },
+                                                           { "values cut off", presets.substring (0, firstValues + 10) } };
 
     for (const auto& [name, content] : cases)
     {

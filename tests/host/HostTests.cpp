@@ -109,13 +109,17 @@ TEST_P (HostedPlugin, StateSavedThroughTheHostRestoresIntoASecondInstance)
     auto second = host().load (GetParam());
     ASSERT_TRUE (first != nullptr && second != nullptr);
 
+    // Prepared first, as a DAW does: JUCE's LV2 host makes a new instance in
+    // prepareToPlay that keeps only what the control ports held, so a value
+    // set before it would be lost there.
+    for (auto* plugin : { first.get(), second.get() })
+        plugin->prepareToPlay (44100.0, 512);
+
     const std::pair<const char*, float> changes[] = { { "Input", 0.3f }, { "Age", 0.25f }, { "Movement", 0.7f }, { "Mono", 1.0f }, { "Clip", 0.0f } };
     for (const auto& [name, value] : changes)
         findParameter (*first, name)->setValueNotifyingHost (value);
 
     // Parameter changes reach some formats (LV2) with the next audio block.
-    for (auto* plugin : { first.get(), second.get() })
-        plugin->prepareToPlay (44100.0, 512);
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
     juce::MidiBuffer midi;

@@ -1,10 +1,11 @@
 // tarnix-presets: writes the factory presets as the files hosts browse. Runs
 // at build time.
 //   tarnix-presets --vst3 DIR      DIR/<name>.vstpreset for every preset
-//   tarnix-presets --lv2 BUNDLE    presets.ttl and the manifest entries of an LV2 bundle
+//   tarnix-presets --lv2 BUNDLE    the Turtle files of the LV2 bundle, its UI's included
+//   tarnix-presets --lv2-no-ui BUNDLE   the same for a bundle built without the UI
 
 #include "FactoryPresetState.h"
-#include "Lv2Presets.h"
+#include "Lv2Bundle.h"
 #include "Vst3PresetFile.h"
 
 #include <juce_events/juce_events.h>
@@ -41,7 +42,7 @@ int main (int argc, char* argv[])
 
     if (argc < 3 || argc % 2 == 0)
     {
-        std::cerr << "usage: tarnix-presets [--vst3 DIR] [--lv2 BUNDLE]\n";
+        std::cerr << "usage: tarnix-presets [--vst3 DIR] [--lv2 BUNDLE | --lv2-no-ui BUNDLE]\n";
         return 2;
     }
 
@@ -53,8 +54,8 @@ int main (int argc, char* argv[])
 
         if (option == "--vst3")
             result = writeVst3Presets (target);
-        else if (option == "--lv2")
-            result = tarnix::presets::addLv2Presets (target, JucePlugin_LV2URI);
+        else if (option == "--lv2" || option == "--lv2-no-ui")
+            result = tarnix::presets::writeLv2Bundle (target, option == "--lv2");
 
         if (result.failed())
         {

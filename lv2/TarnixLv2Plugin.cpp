@@ -1,0 +1,180 @@
+#include "TarnixLv2Plugin.h"
+
+#include "Lv2Ports.h"
+#include "MeterPort.h"
+#include "StateText.h"
+
+#include "SavedStateReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tarnix::lv2
+{
+namespace
+{
+// More than the reader accepts, with room for padding, is refused unread.
+constexpr std::size_t maxStateBytes = 4 * state::maxTreeBytes;
+} // namespace
+
+TarnixLv2Plugin* TarnixLv2Plugin::create (double sampleRate, const LV2_Feature* const* features)
+{
+    if (! (sampleRate >= core::PluginInstance::lowestRate && sampleRate <= core::PluginInstance::highestRate))
+        return nullptr;
+
+    try
+    {
+        return new TarnixLv2Plugin (sampleRate, readHostFeatures (features));
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+TarnixLv2Plugin::TarnixLv2Plugin (double rate, const HostFeatures& hostFeatures)
+    : sampleRate (rate), host (hostFeatures)
+{
+}
+
+void TarnixLv2Plugin::connectPort (std::uint32_t port, void* data) noexcept
+{
+    auto* values = static_cast<float*> (data);
+
+    if (isParameterPort (port))
+        controls.connect (rowOfPort (port), values);
+    else if (port == inputLeft || port == inputRight)
+        inputs[port - inputLeft] = values;
+    else if (port == outputLeft || port == outputRight)
+        outputs[port - outputLeft] = values;
+    else if (port == meter)
+        meterPort = values;
+    else if (port == latency)
+        latencyPort = values;
+}
+
+//==============================================================================
+void TarnixLv2Plugin::activate()
+{
+    // Always stereo: the bundle describes two fixed channels.
+    instance.activate (sampleRate, host.maxBlock, 2);
+}
+
+void TarnixLv2Plugin::deactivate()
+{
+    instance.deactivate();
+}
+
+bool TarnixLv2Plugin::bindAudio (std::uint32_t frames) noexcept
+{
+    auto allConnected = true;
+
+    for (std::size_t ch = 0; ch < outputs.size(); ++ch)
+    {
+        auto* out = outputs[ch];
+
+        if (out == nullptr)
+            allConnected = false;
+        else if (inputs[ch] == nullptr)
+            std::fill (out, out + frames, 0.0f);
+        else if (inputs[ch] != out)
+            std::memmove (out, inputs[ch], sizeof (float) * frames);
+    }
+
+    return allConnected;
+}
+
+void TarnixLv2Plugin::run (std::uint32_t frames) noexcept
+{
+    // Without the engine the input passes as it is.
+    const auto haveAudio = bindAudio (frames);
+    const auto active = instance.isActive();
+
+    if (active)
+    {
+        ControlPorts::Changes changes;
+        const auto numChanges = controls.read (changes);
+        float* channels[] = { outputs[0], outputs[1] };
+
+        // Without both outputs only the changes are taken.
+        instance.process (haveAudio ? channels : nullptr, haveAudio ? 2 : 0, frames, changes.data(), numChanges);
+    }
+
+    if (meterPort != nullptr)
+        *meterPort = active ? std::clamp ((float) instance.meter().getCurrentValue(), 0.0f, meterPortMaximum) : 0.0f;
+
+    if (latencyPort != nullptr)
+        *latencyPort = 0.0f;
+}
+
+//==============================================================================
+LV2_State_Status TarnixLv2Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
+{
+    if (! host.canStoreState())
+        return LV2_STATE_ERR_NO_FEATURE;
+
+    if (store == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+
+    try
+    {
+        // The NUL belongs to an atom:String.
+        const auto text = stateText (instance.saveState());
+        return store (handle, host.urids.stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1,
+                      host.urids.atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    }
+    catch (...)
+    {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+}
+
+LV2_State_Status TarnixLv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    if (! host.canStoreState())
+        return LV2_STATE_ERR_NO_FEATURE;
+
+    if (retrieve == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+
+    const auto& urids = host.urids;
+    std::size_t size = 0;
+    std::uint32_t type = 0, flags = 0;
+    const auto* data = retrieve (handle, urids.stateKey, &size, &type, &flags);
+
+    if (data == nullptr)
+    {
+        // The program presets of the JUCE-built 1.0.0 name its one program,
+        // which holds nothing to restore.
+        if (retrieve (handle, urids.programKey, &size, &type, &flags) != nullptr)
+            return type == urids.atomInt && size == sizeof (std::int32_t) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_BAD_TYPE;
+
+        return LV2_STATE_ERR_NO_PROPERTY;
+    }
+
+    try
+    {
+        std::optional<juce::MemoryBlock> bytes;
+
+        if (type == urids.atomString)
+            bytes = bytesOfStateText (static_cast<const char*> (data), size, maxStateBytes);
+        else if (type == urids.atomChunk) // the raw bytes, from a host that stores them so
+        {
+            if (size <= maxStateBytes)
+                bytes = juce::MemoryBlock (data, size);
+        }
+        else
+            return LV2_STATE_ERR_BAD_TYPE;
+
+        if (! bytes || ! instance.loadState (bytes->getData(), bytes->getSize()))
+            return LV2_STATE_ERR_UNKNOWN;
+    }
+    catch (...)
+    {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+
+    controls.keepPresentValues();
+    return LV2_STATE_SUCCESS;
+}
+} // namespace tarnix::lv2

@@ -93,8 +93,14 @@ void TarnixLv2Plugin::run (std::uint32_t frames) noexcept
     if (active)
     {
         ControlPorts::Changes changes;
-        const auto numChanges = controls.read (changes);
+        auto numChanges = controls.read (changes);
         float* channels[] = { outputs[0], outputs[1] };
+
+        // The ports' values at the first run are the ones the host set before
+        // activating the plug-in: a session's values start at once, as they
+        // do in the VST3, instead of ramping from the defaults.
+        if (instance.startFrom (changes.data(), numChanges))
+            numChanges = 0;
 
         // Without both outputs only the changes are taken.
         instance.process (haveAudio ? channels : nullptr, haveAudio ? 2 : 0, frames, changes.data(), numChanges);

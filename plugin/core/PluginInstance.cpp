@@ -49,6 +49,7 @@ bool PluginInstance::activate (double sampleRate, int maxFrames, int numChannels
     model->prepareToPlay (sampleRate, maxFrames);
     audio = model->currentSettings();
     channelsPrepared = numChannels;
+    started = false;
     active.store (true, std::memory_order_release);
     return true;
 }
@@ -140,6 +141,29 @@ void PluginInstance::applyOnAudioSide (std::size_t row, float value) noexcept
 
     if (! callbackRequested.exchange (true) && changesWaiting != nullptr)
         changesWaiting (context);
+}
+
+bool PluginInstance::startFrom (const ParameterChange* changes, std::size_t numChanges) noexcept
+{
+    if (started || ! isActive())
+        return false;
+
+    takeMainThreadChanges();
+    const auto before = audio;
+
+    for (std::size_t i = 0; changes != nullptr && i < numChanges; ++i)
+        applyOnAudioSide (changes[i].row, changes[i].value);
+
+    if (audio != before)
+    {
+        // The engine has run no sample since it was prepared: ending the
+        // gains' ramps at the new targets is all a reset changes.
+        auto& chain = model->getChain();
+        chain.applySettings (audio);
+        chain.reset();
+    }
+
+    return true;
 }
 
 void PluginInstance::takeMainThreadChanges() noexcept

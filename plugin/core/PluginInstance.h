@@ -108,6 +108,7 @@ public:
                   ChangeAt&& changeAt) noexcept
     {
         takeMainThreadChanges();
+        started = true;
         Pieces pieces { *this, channels, numChannels };
 
         for (std::size_t i = 0; i < numEvents; ++i)
@@ -121,6 +122,14 @@ public:
 
         pieces.runUntil (frames);
     }
+
+    // Before the first block since activate: values the host set before
+    // processing started (LV2's control ports, read at the first run). Where
+    // they differ from the parameters', they take effect at once, as a
+    // restored instance's values do, rather than ramping from the old ones;
+    // where they do not, the instance stays fresh and fades in. False, with
+    // nothing changed, once a block has run.
+    bool startFrom (const ParameterChange* changes, std::size_t numChanges) noexcept;
 
     // A change without a place in a block (a CLAP flush): heard from the next sample on.
     void applyOnAudioSide (std::size_t row, float plainValue) noexcept;
@@ -166,6 +175,7 @@ private:
     Settings audio;
     std::atomic<bool> active { false };
     int channelsPrepared = 0;
+    bool started = false; // a block has run since activate (audio thread)
     int ownChanges = 0;
 };
 } // namespace tarnix::core

@@ -104,10 +104,11 @@ TEST (Lv2Plugin, MeterAndLatencyOutputs)
     p.control (KestroParameters::Param::input) = 6.0f;
     p.activate();
 
-    // The port is heard in the first run, as a change after activation.
+    // The port's value at the first run is one the host set before activating
+    // the plug-in: the processor's counterpart is a value set before preparing.
     auto processor = makeProcessor (2);
-    prepare (*processor, 48000.0, 256);
     applySettings (*processor, p.controls());
+    prepare (*processor, 48000.0, 256);
 
     auto signal = makeTestSignal (2, 256 * 40, 48000.0, 0.5f);
     for (int start = 0; start < signal.getNumSamples(); start += 256)

@@ -26,12 +26,15 @@ inline std::vector<Change> changesTo (const tarnix::Settings& settings, int at)
 }
 
 // The processor as a VST3 host drives it: `state`, if any, restored before it
-// is prepared, each change set before the block that starts at its sample.
+// is prepared, the changes at sample 0 set before it is prepared too (the
+// values a host restores with a project), each later one set before the block
+// that starts at its sample.
 //
 // A processor takes what it is given before it is prepared at once; given
 // later, the gains ramp over 20 ms, and a fresh one (nothing set before it was
-// prepared) fades in from silence. The LV2 plug-in hears the ports as changes
-// in its first run, after activation, so its reference has them at sample 0.
+// prepared) fades in. The LV2 plug-in's ports at its first run are the values
+// its host set before activating it, so those that differ from the defaults
+// count as set before preparing.
 inline juce::AudioBuffer<float> renderProcessor (double sampleRate, int length, int blockSize, const std::vector<Change>& changes,
                                                  const juce::MemoryBlock& state = {})
 {
@@ -40,11 +43,16 @@ inline juce::AudioBuffer<float> renderProcessor (double sampleRate, int length, 
     if (state.getSize() > 0)
         processor->setStateInformation (state.getData(), (int) state.getSize());
 
+    // Values equal to the ones it has leave it fresh, as for the LV2.
+    for (const auto& c : changes)
+        if (c.at == 0 && getParameter (*processor, KestroParameters::rowOf (c.param).id) != c.value)
+            setParameter (*processor, KestroParameters::rowOf (c.param).id, c.value);
+
     prepare (*processor, sampleRate, blockSize);
     for (int start = 0; start < length; start += blockSize)
     {
         for (const auto& c : changes)
-            if (c.at == start)
+            if (c.at == start && start > 0)
                 setParameter (*processor, KestroParameters::rowOf (c.param).id, c.value);
         juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, std::min (blockSize, length - start));
         process (*processor, block);

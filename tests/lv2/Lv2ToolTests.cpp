@@ -49,11 +49,9 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
 } // namespace
 
 // lilv's own command-line host, which runs one frame per call, plays a file
-// as the processor does in blocks of one sample. tarnix-render with the same
-// settings plays it too, once a fresh LV2 instance has faded in: the render
-// tool sets its parameters before it prepares the processor, which then starts
-// at them, where the LV2 hears its ports in its first run and ramps its gains
-// (from silence, as any fresh processor does) over 20 ms.
+// as the processor does in blocks of one sample, and as tarnix-render does
+// with the same settings: both start at the values given to them before the
+// first sample, without ramping from the defaults.
 TEST (Lv2Tools, Lv2applyRendersWhatTarnixRenderRenders)
 {
     const juce::File lv2apply (TARNIX_LV2APPLY), render (TARNIX_RENDER);
@@ -62,7 +60,7 @@ TEST (Lv2Tools, Lv2applyRendersWhatTarnixRenderRenders)
     if (juce::String (TARNIX_RENDER).isEmpty())
         GTEST_SKIP() << "tarnix-render is not built";
 
-    constexpr int length = 11025, fadedIn = 4410; // 0.25 s; 0.1 s
+    constexpr int length = 11025; // 0.25 s
     const juce::TemporaryFile folder;
     const auto dir = folder.getFile();
     ASSERT_TRUE (dir.createDirectory());
@@ -103,10 +101,7 @@ TEST (Lv2Tools, Lv2applyRendersWhatTarnixRenderRenders)
         ASSERT_EQ (rendered.getNumSamples(), length);
         const auto expected = renderProcessor (44100.0, length, 1, changes);
         EXPECT_TRUE (bitIdentical (lv2, expected)) << "first difference at sample " << firstDifference (lv2, expected);
-
-        const auto from = settings.empty() ? 0 : fadedIn;
-        EXPECT_TRUE (bitIdentical (slice (lv2, from, length - from), slice (rendered, from, length - from)))
-            << "first difference at sample " << from + firstDifference (slice (lv2, from, length - from), slice (rendered, from, length - from));
+        EXPECT_TRUE (bitIdentical (lv2, rendered)) << "first difference at sample " << firstDifference (lv2, rendered);
     }
     dir.deleteRecursively();
 }

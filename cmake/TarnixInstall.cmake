@@ -92,8 +92,10 @@ install(SCRIPT ${TARNIX_PACKAGING_DIR}/Strip.cmake)
 
 # Symbols resolved at load time, as Debian links its packages (a link option only:
 # no object changes).
-foreach(target Tarnix_VST3 Tarnix_LV2 Tarnix_Standalone tarnix-render)
-    target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now)
+foreach(target Tarnix_VST3 Tarnix_LV2 Tarnix_CLAP Tarnix_Standalone tarnix-render)
+    if(TARGET ${target})
+        target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now)
+    endif()
 endforeach()
 
 # Which formats this build packages, for the package test's file list.
@@ -120,7 +122,7 @@ set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME tarnix)
 set(CPACK_PACKAGE_VENDOR ${TARNIX_VENDOR})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "vintage tape and vinyl effect (VST3, LV2 and standalone)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "vintage tape and vinyl effect (VST3, LV2, CLAP and standalone)")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://kestro.audio")
 set(CPACK_PACKAGE_CONTACT "Kestro <support@kestro.audio>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -106,3 +106,12 @@ target_compile_definitions(tarnix_shared INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Tarnix,COMPILE_DEFINITIONS>,EXCLUDE,JUCE_SHARED_CODE>)
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/core ${CMAKE_BINARY_DIR}/plugin/core)
+
+# Only the VST3 entry points leave the module: everything else, inline
+# variables and JUCE's own objects included, stays private to this copy, so a
+# host can unload it and a second copy (another version, another folder) keeps
+# its own code and data.
+if(TARGET Tarnix_VST3 AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(Tarnix_VST3 PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/Vst3Exports.map)
+    set_property(TARGET Tarnix_VST3 APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/Vst3Exports.map)
+endif()

@@ -69,6 +69,7 @@ HostFeatures readHostFeatures (const LV2_Feature* const* features)
     if (map == nullptr || map->map == nullptr)
         return host;
 
+    host.map = map;
     const auto mapped = [map] (const char* uri) { return map->map (map->handle, uri); };
     auto& urids = host.urids;
     urids.atomString = mapped (LV2_ATOM__String);

@@ -20,6 +20,7 @@ inline constexpr int largestPreparedBlock = 8192;
 struct HostFeatures
 {
     Urids urids;                         // all 0 without urid:map
+    const LV2_URID_Map* map = nullptr;   // the host's, for the editor size's messages
     int maxBlock = largestPreparedBlock; // what the engine prepares for
 
     // A state is stored under a mapped key: no map, no state.

@@ -14,6 +14,8 @@ inline constexpr const char* uiUri = "https://kestro.audio/plugins/tarnix:UI";
 // The key the saved state is stored under, as the JUCE-built 1.0.0 stored it:
 // JUCE's base64 text of the processor's state bytes, an atom:String.
 inline constexpr const char* stateKeyUri = "https://kestro.audio/plugins/tarnix:StateString";
+// The patch property the plug-in and its UI exchange the editor's size under.
+inline constexpr const char* editorSizeUri = "https://kestro.audio/plugins/tarnix#editorSize";
 
 enum Port : std::uint32_t
 {
@@ -24,6 +26,8 @@ enum Port : std::uint32_t
     firstParameter = 4, // then the nine parameters in table order
     meter = firstParameter + (std::uint32_t) KestroParameters::parameterCount, // 13: output peak, linear
     latency,                                                                   // 14: always 0
+    atomControl,                                                               // 15: patch messages from the UI
+    atomNotify,                                                                // 16: patch messages to the UI
     numPorts
 };
 

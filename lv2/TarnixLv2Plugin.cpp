@@ -6,7 +6,10 @@
 
 #include "SavedStateReader.h"
 
+#include <lv2/atom/util.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tarnix::lv2
@@ -15,6 +18,16 @@ namespace
 {
 // More than the reader accepts, with room for padding, is refused unread.
 constexpr std::size_t maxStateBytes = 4 * state::maxTreeBytes;
+
+// A side the processor stored as a message can carry it: no size for 0 or a
+// value that is no number, anything else within the sides a window can have.
+std::int32_t storedSide (float side) noexcept
+{
+    if (! std::isfinite (side) || side == 0.0f)
+        return 0;
+
+    return (std::int32_t) std::clamp (side, 1.0f, (float) EditorSize::largestSide);
+}
 } // namespace
 
 TarnixLv2Plugin* TarnixLv2Plugin::create (double sampleRate, const LV2_Feature* const* features)
@@ -35,6 +48,8 @@ TarnixLv2Plugin* TarnixLv2Plugin::create (double sampleRate, const LV2_Feature* 
 TarnixLv2Plugin::TarnixLv2Plugin (double rate, const HostFeatures& hostFeatures)
     : sampleRate (rate), host (hostFeatures)
 {
+    if (host.map != nullptr)
+        messages.emplace (*host.map);
 }
 
 void TarnixLv2Plugin::connectPort (std::uint32_t port, void* data) noexcept
@@ -51,6 +66,10 @@ void TarnixLv2Plugin::connectPort (std::uint32_t port, void* data) noexcept
         meterPort = values;
     else if (port == latency)
         latencyPort = values;
+    else if (port == atomControl)
+        controlPort = static_cast<const LV2_Atom_Sequence*> (data);
+    else if (port == atomNotify)
+        notifyPort = static_cast<LV2_Atom_Sequence*> (data);
 }
 
 //==============================================================================
@@ -86,6 +105,8 @@ bool TarnixLv2Plugin::bindAudio (std::uint32_t frames) noexcept
 
 void TarnixLv2Plugin::run (std::uint32_t frames) noexcept
 {
+    exchangeMessages();
+
     // Without the engine the input passes as it is.
     const auto haveAudio = bindAudio (frames);
     const auto active = instance.isActive();
@@ -113,6 +134,84 @@ void TarnixLv2Plugin::run (std::uint32_t frames) noexcept
         *latencyPort = 0.0f;
 }
 
+void TarnixLv2Plugin::exchangeMessages() noexcept
+{
+    if (! messages)
+        return;
+
+    const auto canNotify = startNotifySequence();
+    auto asked = false;
+
+    if (controlPort != nullptr && controlPort->atom.type == messages->sequenceType())
+    {
+        // The events one by one, none read past the sequence's end.
+        const auto* body = reinterpret_cast<const std::uint8_t*> (&controlPort->body);
+        const std::uint64_t end = controlPort->atom.size;
+
+        for (std::uint64_t offset = sizeof (LV2_Atom_Sequence_Body); offset <= end && end - offset >= sizeof (LV2_Atom_Event);)
+        {
+            const auto* event = reinterpret_cast<const LV2_Atom_Event*> (body + offset);
+            const auto message = messages->read (&event->body, end - offset - sizeof (event->time));
+
+            if (message.kind == EditorSizeMessages::Message::set)
+                editorSize.store (message.size.packed(), std::memory_order_release);
+            else if (message.kind == EditorSizeMessages::Message::get)
+                asked = true;
+
+            offset += sizeof (LV2_Atom_Event) + (((std::uint64_t) event->body.size + 7u) & ~(std::uint64_t) 7u);
+        }
+    }
+
+    // A restored size waits for a run that can send it.
+    const auto restored = sendRestoredSize.load (std::memory_order_acquire);
+    const auto size = EditorSize::unpacked (editorSize.load (std::memory_order_acquire));
+
+    if (canNotify && (asked || restored) && size.isSet() && notifySize (size))
+        sendRestoredSize.store (false, std::memory_order_release);
+}
+
+bool TarnixLv2Plugin::startNotifySequence() noexcept
+{
+    notifyCapacity = 0;
+
+    if (notifyPort == nullptr)
+        return false;
+
+    // The host gives the room as the size of a chunk. Read as the whole
+    // buffer, header included: a host that counts the header too is safe.
+    const auto capacity = notifyPort->atom.size;
+
+    if (capacity < sizeof (LV2_Atom_Sequence))
+        return false;
+
+    notifyPort->atom.type = messages->sequenceType();
+    notifyPort->atom.size = sizeof (LV2_Atom_Sequence_Body);
+    notifyPort->body.unit = 0; // frames
+    notifyPort->body.pad = 0;
+    notifyCapacity = capacity;
+    return true;
+}
+
+bool TarnixLv2Plugin::notifySize (EditorSize size) noexcept
+{
+    // An event is its time, then the message, header and all.
+    constexpr auto timeBytes = (std::uint32_t) sizeof (LV2_Atom_Event::time);
+    const auto used = (std::uint32_t) sizeof (LV2_Atom) + notifyPort->atom.size;
+
+    if (notifyCapacity < used + sizeof (LV2_Atom_Event))
+        return false;
+
+    auto* event = lv2_atom_sequence_end (&notifyPort->body, notifyPort->atom.size);
+    const auto written = messages->writeSet (&event->body, notifyCapacity - used - timeBytes, size);
+
+    if (written == 0)
+        return false;
+
+    event->time.frames = 0;
+    notifyPort->atom.size += timeBytes + written;
+    return true;
+}
+
 //==============================================================================
 LV2_State_Status TarnixLv2Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
@@ -124,6 +223,16 @@ LV2_State_Status TarnixLv2Plugin::save (LV2_State_Store_Function store, LV2_Stat
 
     try
     {
+        // The UI's size since the last save joins the state, as a VST3
+        // editor's own layout stores it.
+        const auto size = editorSize.load (std::memory_order_acquire);
+
+        if (const auto sides = EditorSize::unpacked (size); size != sizeInState && sides.isSet())
+        {
+            instance.processor().storeWindowSize (sides.width, sides.height);
+            sizeInState = size;
+        }
+
         // The NUL belongs to an atom:String.
         const auto text = stateText (instance.saveState());
         return store (handle, host.urids.stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1,
@@ -181,6 +290,14 @@ LV2_State_Status TarnixLv2Plugin::restore (LV2_State_Retrieve_Function retrieve,
     }
 
     controls.keepPresentValues();
+
+    // The restored size is the UI's from now on: the next run tells it.
+    const auto& processor = instance.processor();
+    const EditorSize restored { storedSide (processor.windowWidth.load()), storedSide (processor.windowHeight.load()) };
+    const auto kept = restored.isSet() ? restored : EditorSize {};
+    editorSize.store (kept.packed(), std::memory_order_release);
+    sizeInState = kept.packed();
+    sendRestoredSize.store (kept.isSet(), std::memory_order_release);
     return LV2_STATE_SUCCESS;
 }
 } // namespace tarnix::lv2

@@ -21,11 +21,17 @@ namespace
 constexpr int maxMessagesPerIdle = 256;
 
 // Sizes past this are no window's; they would overflow the constrainer's arithmetic.
-constexpr int largestSize = 1 << 16;
+constexpr int largestSize = EditorSize::largestSide;
+
+// Room for either message, 64-bit aligned as atoms are.
+using MessageBuffer = std::array<std::uint64_t, 16>;
 } // namespace
 
 EditorUi::EditorUi (const Host& h) : host (h)
 {
+    if (host.map != nullptr && host.map->map != nullptr)
+        messages.emplace (*host.map);
+
     for (const auto& row : KestroParameters::parameterTable)
         parameterIndices[(std::size_t) row.param] = instance.parameter ((std::size_t) row.param).getParameterIndex();
 }
@@ -48,6 +54,7 @@ std::unique_ptr<EditorUi> EditorUi::create (const Host& host, void* parent)
         return nullptr;
 
     ui->tellHostTheSize();
+    ui->askForTheSize();
     return ui;
 }
 
@@ -84,6 +91,14 @@ LV2UI_Widget EditorUi::widget() const noexcept
 //==============================================================================
 void EditorUi::portEvent (std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer)
 {
+    if (port == atomNotify)
+    {
+        if (messages && format == messages->eventTransfer())
+            takeMessage (bufferSize, buffer);
+
+        return;
+    }
+
     if (format != 0 || bufferSize != sizeof (float) || buffer == nullptr)
         return;
 
@@ -123,20 +138,22 @@ int EditorUi::resize (int width, int height)
     if (width <= 0 || height <= 0)
         return 1;
 
+    // The host's window follows the size the editor could take.
+    if (takeSize (width, height) != juce::Rectangle<int> (width, height))
+        tellHostTheSize();
+
+    return 0;
+}
+
+juce::Rectangle<int> EditorUi::takeSize (int width, int height)
+{
     // The editor's own limits and aspect ratio, as a drag of its corner gets them.
     auto bounds = juce::Rectangle<int> (std::min (width, largestSize), std::min (height, largestSize));
     editor->getConstrainer()->checkBounds (bounds, editor->getBounds().withZeroOrigin(), {}, false, false, true, true);
 
-    {
-        const juce::ScopedValueSetter<bool> setting (settingSize, true);
-        editor->setSize (bounds.getWidth(), bounds.getHeight());
-    }
-
-    // The host's window follows the size the editor could take.
-    if (bounds.getWidth() != width || bounds.getHeight() != height)
-        tellHostTheSize();
-
-    return 0;
+    const juce::ScopedValueSetter<bool> setting (settingSize, true);
+    editor->setSize (bounds.getWidth(), bounds.getHeight());
+    return bounds;
 }
 
 void EditorUi::tellHostTheSize()
@@ -147,9 +164,67 @@ void EditorUi::tellHostTheSize()
 
 void EditorUi::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
+    if (! wasResized)
+        return;
+
+    sendSizeIfNew();
+
     // The editor resized itself (its corner): the host's window follows.
-    if (wasResized && ! settingSize)
+    if (! settingSize)
         tellHostTheSize();
+}
+
+//==============================================================================
+void EditorUi::askForTheSize()
+{
+    MessageBuffer buffer;
+
+    if (messages)
+        if (const auto size = messages->writeGet (buffer.data(), sizeof (buffer)))
+            writeMessage (buffer.data(), size);
+}
+
+void EditorUi::takeMessage (std::uint32_t size, const void* buffer)
+{
+    // Copied, so that it is read aligned however the host holds it; anything
+    // larger is no message of ours.
+    std::array<std::uint64_t, 64> aligned;
+
+    if (buffer == nullptr || size > sizeof (aligned))
+        return;
+
+    std::memcpy (aligned.data(), buffer, size);
+    const auto message = messages->read (reinterpret_cast<const LV2_Atom*> (aligned.data()), size);
+
+    if (message.kind != EditorSizeMessages::Message::set)
+        return;
+
+    // The plug-in's size is not sent back; one the editor's limits changed is,
+    // as a VST3 editor stores the size it opened at.
+    lastSize = message.size;
+    takeSize (message.size.width, message.size.height);
+    tellHostTheSize();
+}
+
+void EditorUi::sendSizeIfNew()
+{
+    const EditorSize size { editor->getWidth(), editor->getHeight() };
+    MessageBuffer buffer;
+
+    if (! messages || size == lastSize || ! size.isSet())
+        return;
+
+    if (const auto written = messages->writeSet (buffer.data(), sizeof (buffer), size))
+    {
+        writeMessage (buffer.data(), written);
+        lastSize = size;
+    }
+}
+
+void EditorUi::writeMessage (const void* atom, std::uint32_t size)
+{
+    if (host.write != nullptr)
+        host.write (host.controller, atomControl, size, messages->eventTransfer(), atom);
 }
 
 //==============================================================================

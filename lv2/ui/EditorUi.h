@@ -1,12 +1,15 @@
 #pragma once
 
+#include "EditorSizeMessages.h"
 #include "PluginInstance.h"
 
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tarnix::lv2
 {
@@ -16,6 +19,10 @@ namespace tarnix::lv2
 // shows; the host's port values set it, and the user's changes go back
 // through the host's write function. JUCE's messages run from the host's
 // idle calls on its UI thread: the UI starts no thread of its own.
+//
+// The editor's size is the plug-in's to save: the UI asks for it when it
+// opens, takes what the plug-in tells it on the notify port, and sends every
+// other size the editor takes to the control port (with urid:map only).
 class EditorUi : private juce::AudioProcessorListener,
                  private juce::ComponentListener
 {
@@ -26,6 +33,7 @@ public:
         LV2UI_Controller controller = nullptr;
         const LV2UI_Resize* resize = nullptr; // optional
         const LV2UI_Touch* touch = nullptr;   // optional
+        const LV2_URID_Map* map = nullptr;    // optional: without it the size is not saved
     };
 
     // The editor embedded in parent, or nullptr when it cannot be shown there.
@@ -34,7 +42,8 @@ public:
 
     LV2UI_Widget widget() const noexcept;
 
-    // A port's value from the host (format 0: one float).
+    // A port's value from the host (format 0: one float), or the plug-in's
+    // message on the notify port (format atom:eventTransfer).
     void portEvent (std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer);
 
     // Runs JUCE's ready messages (painting, mouse, the meter's timer); 0 = still open.
@@ -49,6 +58,13 @@ private:
 
     bool embedIn (void* parent);
     void tellHostTheSize();
+    // The editor at this size, within its limits and aspect ratio: the size it took.
+    juce::Rectangle<int> takeSize (int width, int height);
+
+    void askForTheSize();
+    void takeMessage (std::uint32_t size, const void* buffer);
+    void sendSizeIfNew();
+    void writeMessage (const void* atom, std::uint32_t size);
     int rowOf (int parameterIndex) const noexcept;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
@@ -65,5 +81,7 @@ private:
     std::array<int, KestroParameters::parameterCount> parameterIndices {};
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool settingSize = false;
+    std::optional<EditorSizeMessages> messages;
+    EditorSize lastSize; // the last one sent to the plug-in or received from it
 };
 } // namespace tarnix::lv2

@@ -28,6 +28,7 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const 
     host.controller = controller;
     host.resize = static_cast<const LV2UI_Resize*> (featureData (features, LV2_UI__resize));
     host.touch = static_cast<const LV2UI_Touch*> (featureData (features, LV2_UI__touch));
+    host.map = static_cast<const LV2_URID_Map*> (featureData (features, LV2_URID__map));
 
     // Only embedded: without a parent window there is nowhere to show the editor.
     auto* parent = const_cast<void*> (featureData (features, LV2_UI__parent));
@@ -91,7 +92,7 @@ const LV2UI_Descriptor descriptor { uiUri, instantiate, cleanup, portEvent, exte
 } // namespace
 } // namespace tarnix::lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
     return index == 0 ? &tarnix::lv2::descriptor : nullptr;
 }

@@ -2,8 +2,11 @@
 #include "FactoryPresetState.h"
 #include "ProcessorHarness.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
+#include <lv2/ui/ui.h>
 #include <lv2/units/units.h>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,39 @@ TEST (Lv2Plugin, PortsFollowTheContractAndTheParameterTable)
     EXPECT_TRUE (portIs (latencyPort, LV2_CORE__ControlPort));
     EXPECT_TRUE (portIs (latencyPort, LV2_CORE__OutputPort));
     EXPECT_EQ (lilv_plugin_get_latency_port_index (w.plugin), (uint32_t) latency);
+
+    // The editor's size comes and goes as patch messages; hosts that run
+    // audio only (lv2apply) leave these ports unconnected.
+    const std::pair<Port, bool> messagePorts[] = { { atomControl, true }, { atomNotify, false } };
+    for (const auto& [index, isInput] : messagePorts)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (w.plugin, index);
+        EXPECT_TRUE (portIs (port, LV2_ATOM__AtomPort)) << index;
+        EXPECT_TRUE (portIs (port, isInput ? LV2_CORE__InputPort : LV2_CORE__OutputPort)) << index;
+        EXPECT_EQ (portValue (port, LV2_ATOM__bufferType), LV2_ATOM__Sequence) << index;
+        EXPECT_TRUE (lilv_port_supports_event (w.plugin, port, uriNode (LV2_PATCH__Message).get())) << index;
+        EXPECT_TRUE (portHas (port, LV2_CORE__connectionOptional)) << index;
+    }
+    EXPECT_EQ (w.portIndex ("control"), (uint32_t) atomControl);
+    EXPECT_EQ (w.portIndex ("notify"), (uint32_t) atomNotify);
+
+    // The UI asks hosts for the notify port's messages.
+    const auto ui = uriNode (uiUri);
+    lilv_world_load_resource (w.world, ui.get());
+    auto* notifications = lilv_world_find_nodes (w.world, ui.get(), uriNode (LV2_UI__portNotification).get(), nullptr);
+    int notifyNotifications = 0;
+    LILV_FOREACH (nodes, i, notifications)
+    {
+        const auto* notification = lilv_nodes_get (notifications, i);
+        const Node symbol (lilv_world_get (w.world, notification, uriNode (LV2_CORE__symbol).get(), nullptr));
+        if (symbol == nullptr || std::string (lilv_node_as_string (symbol.get())) != "notify")
+            continue;
+        ++notifyNotifications;
+        EXPECT_TRUE (lilv_world_ask (w.world, notification, uriNode (LV2_UI__protocol).get(), uriNode (LV2_ATOM__eventTransfer).get()));
+        EXPECT_TRUE (lilv_world_ask (w.world, notification, uriNode (LV2_UI__notifyType).get(), uriNode (LV2_ATOM__Object).get()));
+    }
+    lilv_nodes_free (notifications);
+    EXPECT_EQ (notifyNotifications, 1);
 
     for (uint32_t i = 0; i < numPorts; ++i)
     {

@@ -53,6 +53,12 @@ LV2_URID urid (const char* uri) { return UridTable::mapUri (&uridTable(), uri); 
 
 Node uriNode (const char* uri) { return Node (lilv_new_uri (Lv2World::get().world, uri)); }
 
+const EditorSizeAtoms& sizeAtoms()
+{
+    static const EditorSizeAtoms atoms (uridMap());
+    return atoms;
+}
+
 // The bundle this build made, unless the environment names another (an unpacked package).
 juce::File bundleFolder()
 {
@@ -140,9 +146,13 @@ Lv2Plugin::Lv2Plugin (double sampleRate, uint32_t maxBlockLength, bool withFeatu
     {
         // Outputs start at a value the plug-in never writes, so a test sees whether it did.
         ports[i] = isParameterPort (i) ? defaults[i] : -1.0f;
-        if (i >= firstParameter)
+        if (i >= firstParameter && i < atomControl)
             lilv_instance_connect_port (instance, i, &ports[i]);
     }
+
+    clearControl();
+    offerNotifyRoom();
+    connectAtomPorts (true);
 }
 
 Lv2Plugin::~Lv2Plugin()
@@ -196,7 +206,66 @@ void Lv2Plugin::run (juce::AudioBuffer<float>& buffer, bool inPlace)
     lilv_instance_connect_port (instance, inputRight, in.getWritePointer (1));
     lilv_instance_connect_port (instance, outputLeft, buffer.getWritePointer (0));
     lilv_instance_connect_port (instance, outputRight, buffer.getWritePointer (1));
+    offerNotifyRoom();
     lilv_instance_run (instance, (uint32_t) buffer.getNumSamples());
+    clearControl();
+}
+
+void Lv2Plugin::send (const Atom& message)
+{
+    auto& sequence = controlSequence();
+    // The event's time, then the message, header and all.
+    const auto eventSize = (uint32_t) (sizeof (LV2_Atom_Event::time) + lv2_atom_pad_size ((uint32_t) message.size()));
+    if (sizeof (LV2_Atom) + sequence.atom.size + eventSize > atomBufferSize || message.size() < sizeof (LV2_Atom))
+    {
+        ADD_FAILURE() << "no room for the message";
+        return;
+    }
+    auto* event = lv2_atom_sequence_end (&sequence.body, sequence.atom.size);
+    event->time.frames = 0;
+    std::memcpy (&event->body, message.data(), message.size());
+    sequence.atom.size += eventSize;
+}
+
+void Lv2Plugin::offerNotifyRoom()
+{
+    auto& notify = notifySequence();
+    notify.atom.type = urid (LV2_ATOM__Chunk);
+    notify.atom.size = notifyRoom;
+}
+
+void Lv2Plugin::connectAtomPorts (bool connected)
+{
+    lilv_instance_connect_port (instance, atomControl, connected ? controlBuffer.data() : nullptr);
+    lilv_instance_connect_port (instance, atomNotify, connected ? notifyBuffer.data() : nullptr);
+}
+
+void Lv2Plugin::clearControl()
+{
+    auto& sequence = controlSequence();
+    sequence.atom.type = urid (LV2_ATOM__Sequence);
+    sequence.atom.size = sizeof (LV2_Atom_Sequence_Body);
+    sequence.body.unit = urid (LV2_ATOM__frameTime);
+    sequence.body.pad = 0;
+}
+
+std::vector<Atom> Lv2Plugin::notified()
+{
+    std::vector<Atom> events;
+    auto& notify = notifySequence();
+    if (notify.atom.type != urid (LV2_ATOM__Sequence) || sizeof (LV2_Atom) + notify.atom.size > atomBufferSize)
+    {
+        ADD_FAILURE() << "the notify port holds no sequence";
+        return events;
+    }
+    for (auto* event = lv2_atom_sequence_begin (&notify.body); ! lv2_atom_sequence_is_end (&notify.body, notify.atom.size, event);
+         event = lv2_atom_sequence_next (event))
+    {
+        EXPECT_EQ (event->time.frames, 0);
+        const auto* bytes = reinterpret_cast<const uint8_t*> (&event->body);
+        events.emplace_back (bytes, bytes + sizeof (LV2_Atom) + event->body.size);
+    }
+    return events;
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorSizeAtoms.h"
 #include "Lv2Ports.h"
 #include "Settings.h"
 
@@ -55,8 +56,11 @@ struct Lv2World
 
 juce::File bundleFolder();
 
+// The editor size's messages with the test program's URIDs.
+const EditorSizeAtoms& sizeAtoms();
+
 // One instance and its port buffers. Control inputs start at the defaults the
-// bundle declares, as hosts set them.
+// bundle declares, as hosts set them; the atom ports hold a sequence each.
 class Lv2Plugin
 {
 public:
@@ -77,6 +81,21 @@ public:
     // Runs the stereo buffer through, separate input and output buffers unless inPlace.
     void run (juce::AudioBuffer<float>& buffer, bool inPlace = false);
 
+    // The atom ports, as a host drives them around each run: messages queued
+    // into the control sequence for the next run, the notify port offered as
+    // a chunk of its buffer's room, and the control sequence emptied after.
+    static constexpr uint32_t atomBufferSize = 1024;
+    uint32_t notifyRoom = atomBufferSize - (uint32_t) sizeof (LV2_Atom); // offered before each run
+    void send (const Atom& message);
+    void offerNotifyRoom();
+    void clearControl();
+    void connectAtomPorts (bool connected); // connected to nullptr when not
+    LV2_Atom_Sequence& controlSequence() { return *reinterpret_cast<LV2_Atom_Sequence*> (controlBuffer.data()); }
+    LV2_Atom_Sequence& notifySequence() { return *reinterpret_cast<LV2_Atom_Sequence*> (notifyBuffer.data()); }
+    // The events the plug-in wrote to the notify port at the last run; a
+    // failure when it wrote no sequence there.
+    std::vector<Atom> notified();
+
     // Through the plug-in's state interface: the processor's bytes under the
     // StateString key (empty when the plug-in stored none), and back.
     juce::MemoryBlock saveState();
@@ -96,6 +115,7 @@ private:
     const LV2_State_Interface* stateInterface() const;
 
     bool active = false;
+    std::vector<uint64_t> controlBuffer = std::vector<uint64_t> (atomBufferSize / 8), notifyBuffer = std::vector<uint64_t> (atomBufferSize / 8);
     uint32_t maxBlock;
     int32_t maxBlockInt;
     std::vector<LV2_Options_Option> options;

@@ -1,6 +1,10 @@
 #include "Lv2UiHost.h"
 
+#include "Lv2Ports.h"
+
 #include <gtest/gtest.h>
+
+#include <lv2/atom/atom.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,11 +14,41 @@
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <mutex>
 #include <set>
 #include <thread>
 
 namespace tarnix::test::lv2ui
 {
+namespace
+{
+struct UridTable
+{
+    std::mutex lock;
+    std::vector<std::string> uris; // URID n is uris[n - 1]
+    LV2_URID_Map map { this, mapUri };
+
+    static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri)
+    {
+        auto& table = *static_cast<UridTable*> (handle);
+        const std::lock_guard<std::mutex> guard (table.lock);
+        for (size_t i = 0; i < table.uris.size(); ++i)
+            if (table.uris[i] == uri)
+                return (LV2_URID) (i + 1);
+        table.uris.emplace_back (uri);
+        return (LV2_URID) table.uris.size();
+    }
+};
+} // namespace
+
+LV2_URID_Map* uridMap()
+{
+    static UridTable table;
+    return &table.map;
+}
+
+LV2_URID urid (const char* uri) { return uridMap()->map (uridMap()->handle, uri); }
+
 UiLibrary::UiLibrary (const std::string& bundleFolder) : bundlePath (bundleFolder + "/")
 {
     const auto binary = bundlePath + TARNIX_LV2_BINARY_NAME;
@@ -77,6 +111,7 @@ HostedUi::HostedUi (const UiLibrary& lib, HostOptions options, const char* plugi
     const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent) };
     const LV2_Feature resize { LV2_UI__resize, &resizeFeature };
     const LV2_Feature touch { LV2_UI__touch, &touchFeature };
+    const LV2_Feature map { LV2_URID__map, uridMap() };
 
     std::vector<const LV2_Feature*> list;
     if (options.parent)
@@ -85,6 +120,8 @@ HostedUi::HostedUi (const UiLibrary& lib, HostOptions options, const char* plugi
         list.push_back (&resize);
     if (options.touch)
         list.push_back (&touch);
+    if (options.map)
+        list.push_back (&map);
     list.push_back (nullptr);
 
     const auto* d = library.descriptor;
@@ -158,6 +195,14 @@ bool HostedUi::idleUntilDrawn()
 }
 
 void HostedUi::portEvent (std::uint32_t port, float value) { portEvent (port, sizeof (value), 0, &value); }
+
+void HostedUi::notify (const std::vector<std::uint8_t>& atom)
+{
+    // Kept 64-bit aligned, as a host's buffers are.
+    std::vector<std::uint64_t> aligned (atom.size() / 8 + 1);
+    std::memcpy (aligned.data(), atom.data(), atom.size());
+    portEvent (tarnix::lv2::atomNotify, (std::uint32_t) atom.size(), urid (LV2_ATOM__eventTransfer), aligned.data());
+}
 
 void HostedUi::portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
 {
@@ -261,6 +306,20 @@ void HostedUi::drag (juce::Point<int> from, juce::Point<int> to) const
 void HostedUi::writeFunction (LV2UI_Controller controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer)
 {
     auto& self = *static_cast<HostedUi*> (controller);
+
+    if (protocol != 0 && protocol == urid (LV2_ATOM__eventTransfer))
+    {
+        // One whole atom, as a host copies it into the port's sequence.
+        const auto* atom = static_cast<const LV2_Atom*> (buffer);
+        if (buffer == nullptr || size < sizeof (LV2_Atom) || size != sizeof (LV2_Atom) + atom->size)
+        {
+            ++self.badWrites;
+            return;
+        }
+        const auto* bytes = static_cast<const std::uint8_t*> (buffer);
+        self.messages.push_back ({ port, std::vector<std::uint8_t> (bytes, bytes + size) });
+        return;
+    }
 
     if (protocol != 0 || size != sizeof (float) || buffer == nullptr)
     {

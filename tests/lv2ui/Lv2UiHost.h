@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,10 @@ struct _XDisplay;
 namespace tarnix::test::lv2ui
 {
 using XWindow = unsigned long; // Xlib's Window, without Xlib's macros here
+
+// The host's URIDs, shared by every UI it shows.
+LV2_URID_Map* uridMap();
+LV2_URID urid (const char* uri);
 
 // The built bundle's binary, or a copy of the bundle elsewhere.
 class UiLibrary
@@ -46,6 +51,7 @@ struct HostOptions
     bool parent = true;
     bool resize = true;
     bool touch = true;
+    bool map = true;
 };
 
 class HostedUi
@@ -65,6 +71,8 @@ public:
 
     void portEvent (std::uint32_t port, float value);
     void portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer);
+    // The plug-in's message on its notify port, as hosts pass it on (atom:eventTransfer).
+    void notify (const std::vector<std::uint8_t>& atom);
 
     // The host's window with the editor in it, as drawn.
     juce::Image capture() const;
@@ -95,10 +103,17 @@ public:
         bool operator== (const Touch& o) const { return port == o.port && grabbed == o.grabbed; }
     };
 
+    struct Message
+    {
+        std::uint32_t port;
+        std::vector<std::uint8_t> atom; // header and body
+    };
+
     std::vector<Write> writes;
+    std::vector<Message> messages; // written with atom:eventTransfer
     std::vector<Touch> touches;
     std::vector<juce::Point<int>> sizesAsked; // through the host's ui:resize feature
-    int badWrites = 0;                        // of a size or protocol a control port does not take
+    int badWrites = 0;                        // of a size or protocol a port does not take
 
 private:
     static void writeFunction (LV2UI_Controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer);

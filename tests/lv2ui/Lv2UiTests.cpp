@@ -1,3 +1,4 @@
+#include "EditorSizeAtoms.h"
 #include "EditorTestSupport.h"
 #include "Lv2Ports.h"
 #include "Lv2UiHost.h"
@@ -10,6 +11,7 @@
 #include <limits>
 
 using namespace tarnix::test::lv2ui;
+using tarnix::test::lv2::EditorSizeAtoms;
 namespace ports = tarnix::lv2;
 using KestroParameters::Param;
 
@@ -222,10 +224,27 @@ TEST (Lv2Ui, MalformedPortEventsChangeNothing)
     ui.portEvent (ports::latency, ten);
     ui.portEvent (ports::numPorts, ten);
     ui.portEvent (0xffffffffu, ten);
+
+    // On the notify port, nothing that is a size for the editor.
+    const EditorSizeAtoms atoms (uridMap());
+    const auto set = atoms.urid (LV2_PATCH__Set);
+    const auto sides = [&] (std::vector<int32_t> values) { return atoms.vector (atoms.forge.Int, std::move (values)); };
+    const auto size = atoms.set (1050, 700);
+    const auto eventTransfer = urid (LV2_ATOM__eventTransfer);
+    ui.notify (atoms.get());
+    ui.notify (atoms.object (set, atoms.urid ("urn:example:another-property"), sides ({ 1050, 700 })));
+    ui.notify (atoms.object (set, atoms.editorSize, sides ({ 1050, 700, 1 })));
+    ui.notify (atoms.set (-1050, 700));
+    ui.portEvent (ports::atomNotify, (std::uint32_t) size.size() - 8, eventTransfer, size.data()); // cut short
+    ui.portEvent (ports::atomNotify, (std::uint32_t) size.size(), 0, size.data());                 // not as an event
+    ui.portEvent (ports::atomNotify, (std::uint32_t) size.size(), eventTransfer, nullptr);
+    ui.portEvent (ports::atomControl, (std::uint32_t) size.size(), eventTransfer, size.data()); // the plug-in's input
     ui.idle (8);
 
     EXPECT_TRUE (changedArea (before, ui.capture()).isEmpty());
     EXPECT_TRUE (ui.writes.empty());
+    EXPECT_EQ (ui.messages.size(), 1u) << "only the question it asked as it opened";
+    EXPECT_EQ (ui.badWrites, 0);
 }
 
 // The plug-in sends the meter's value with its fall already applied: the
@@ -324,6 +343,96 @@ TEST (Lv2Ui, ResizesWithinItsLimitsAndTellsTheHost)
     ASSERT_GT (ui.sizesAsked.size(), asked);
     EXPECT_EQ (ui.sizesAsked.back(), juce::Point<int> (dragged.getWidth(), dragged.getHeight()));
     EXPECT_EQ (ui.parentSize(), dragged);
+}
+
+// The plug-in keeps the editor's size for the state: the UI asks for it as it
+// opens, takes the size the plug-in tells it without sending it back, and
+// sends every other size the editor takes, by the host or by its corner.
+// Without urid:map there are no messages, and the rest works.
+TEST (Lv2Ui, TheEditorsSizeGoesToThePluginAndComesBack)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display (xvfb-run)";
+
+    UiLibrary library (TARNIX_LV2_BUNDLE);
+    ASSERT_NE (library.descriptor, nullptr);
+    HostedUi ui (library);
+    ASSERT_TRUE (ui.isOpen());
+    ASSERT_TRUE (ui.idleUntilDrawn());
+    const EditorSizeAtoms atoms (uridMap());
+    using Size = std::pair<int, int>;
+
+    ASSERT_EQ (ui.messages.size(), 1u);
+    EXPECT_EQ (ui.messages[0].port, ports::atomControl);
+    EXPECT_TRUE (atoms.isGet (ui.messages[0].atom));
+
+    // Each new size the editor takes is sent once, to the control port.
+    const auto sentSince = [&] (std::size_t count) {
+        std::vector<std::optional<Size>> sizes;
+        for (auto i = count; i < ui.messages.size(); ++i)
+        {
+            EXPECT_EQ (ui.messages[i].port, ports::atomControl);
+            sizes.push_back (atoms.sizeIn (ui.messages[i].atom));
+        }
+        return sizes;
+    };
+    const auto sizeOf = [] (juce::Rectangle<int> r) { return std::optional<Size> (Size { r.getWidth(), r.getHeight() }); };
+    using Sent = std::vector<std::optional<Size>>;
+
+    auto count = ui.messages.size();
+    ASSERT_EQ (ui.requestSize (900, 600), 0);
+    ASSERT_EQ (ui.requestSize (900, 600), 0);
+    ui.idle (3);
+    EXPECT_EQ (sentSince (count), (Sent { Size { 900, 600 } }));
+
+    // Too small for its limits: the size it took.
+    count = ui.messages.size();
+    ASSERT_EQ (ui.requestSize (10, 10), 0);
+    ui.idle (3);
+    EXPECT_EQ (sentSince (count), (Sent { sizeOf (ui.widgetBounds()) }));
+
+    // The corner, dragged by the user.
+    ASSERT_EQ (ui.requestSize (900, 600), 0);
+    ui.idle (5);
+    count = ui.messages.size();
+    ui.drag ({ 895, 595 }, { 955, 635 });
+    ui.idle (10);
+    const auto dragged = ui.widgetBounds().withZeroOrigin();
+    EXPECT_GT (dragged.getWidth(), 900);
+    const auto afterDrag = sentSince (count);
+    ASSERT_FALSE (afterDrag.empty());
+    EXPECT_EQ (afterDrag.back(), sizeOf (dragged));
+
+    // The plug-in's size: the editor and the host's window take it, and
+    // neither it nor the host's same size afterwards goes back.
+    count = ui.messages.size();
+    ui.notify (atoms.set (1050, 700));
+    ui.idle (3);
+    EXPECT_EQ (ui.widgetBounds().withZeroOrigin(), juce::Rectangle<int> (1050, 700));
+    ASSERT_FALSE (ui.sizesAsked.empty());
+    EXPECT_EQ (ui.sizesAsked.back(), juce::Point<int> (1050, 700));
+    EXPECT_EQ (ui.parentSize(), juce::Rectangle<int> (1050, 700));
+    ASSERT_EQ (ui.requestSize (1050, 700), 0);
+    ui.idle (3);
+    EXPECT_TRUE (sentSince (count).empty());
+
+    // A size past the editor's limits becomes its largest, and that is the
+    // size the plug-in keeps, as a VST3 editor stores the size it opened at.
+    ui.notify (atoms.set (20000, 13334));
+    ui.idle (3);
+    const auto largest = ui.widgetBounds().withZeroOrigin();
+    EXPECT_LT (largest.getWidth(), 20000);
+    EXPECT_EQ (sentSince (count), (Sent { sizeOf (largest) }));
+    EXPECT_EQ (ui.badWrites, 0);
+
+    HostedUi unmapped (library, { true, true, true, false });
+    ASSERT_TRUE (unmapped.isOpen());
+    ASSERT_EQ (unmapped.requestSize (900, 600), 0);
+    unmapped.notify (atoms.set (1050, 700));
+    unmapped.idle (3);
+    EXPECT_EQ (unmapped.widgetBounds().withZeroOrigin(), juce::Rectangle<int> (900, 600));
+    EXPECT_TRUE (unmapped.messages.empty());
+    EXPECT_EQ (unmapped.badWrites, 0);
 }
 
 // Without its window or for another plug-in there is no UI, and nothing of

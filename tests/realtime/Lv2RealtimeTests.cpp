@@ -1,4 +1,5 @@
 #include "Lv2TestHost.h"
+#include "ProcessorHarness.h"
 #include "TestSignal.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,22 @@ using namespace tarnix::test::lv2;
 
 // The LV2 plug-in's run under the same watch as processBlock: lilv dlopens the
 // bundle's binary, so its calls to malloc, locks and waits reach the runtime's
-// interceptors like the test's own.
+// interceptors like the test's own. The atom ports carry the UI's messages
+// and the plug-in's answers meanwhile.
 TEST (RealtimeSanitizer, Lv2RunMakesNoUnsafeCall)
 {
     Lv2Plugin p (48000.0, 256);
     ASSERT_NE (p.instance, nullptr);
     p.activate();
-    const auto state = p.saveState();
+
+    // A state with the editor's size in it: the run after its restore tells the UI.
+    auto processor = makeProcessor (2);
+    processor->storeWindowSize (1200, 800);
+    const auto state = save (*processor);
+
+    // The UI's messages, one kind a run: a size, a question, a malformed size, none.
+    const auto& atoms = sizeAtoms();
+    const std::vector<Atom> messages[] = { { atoms.set (1350, 900) }, { atoms.get() }, { atoms.set (-1, 0), atoms.getAll() }, {} };
 
     auto input = makeTestSignal (2, 256, 48000.0);
     juce::AudioBuffer<float> output (2, 256);
@@ -49,6 +59,10 @@ TEST (RealtimeSanitizer, Lv2RunMakesNoUnsafeCall)
                 ASSERT_EQ (p.restoreState (state), LV2_STATE_SUCCESS);
             }
 
+            for (const auto& message : messages[round % 4])
+                p.send (message);
+            p.offerNotifyRoom();
+
             __rtsan_realtime_enter();
             lilv_instance_connect_port (p.instance, inputLeft, input.getWritePointer (0));
             lilv_instance_connect_port (p.instance, inputRight, input.getWritePointer (1));
@@ -56,6 +70,7 @@ TEST (RealtimeSanitizer, Lv2RunMakesNoUnsafeCall)
             lilv_instance_connect_port (p.instance, outputRight, output.getWritePointer (1));
             lilv_instance_run (p.instance, frames);
             __rtsan_realtime_exit();
+            p.clearControl();
         }
     }
 }

@@ -13,11 +13,13 @@ using namespace tarnix::lv2;
 const juce::String binaryName = "libTarnix.so";
 
 constexpr const char* prefixes =
+    "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
     "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
     "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -107,6 +109,24 @@ juce::String parameterPortTtl (const KestroParameters::ParameterRow& row)
     return ttl;
 }
 
+// The two atom ports the UI sends and receives the editor's size through.
+juce::String messagePortTtl (Port index)
+{
+    const auto isInput = index == atomControl;
+    juce::String ttl;
+    ttl << "\t\ta atom:AtomPort , " << (isInput ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
+        << "\t\tlv2:index " << (int) index << " ;\n"
+        << "\t\tlv2:symbol " << (isInput ? "\"control\"" : "\"notify\"") << " ;\n"
+        << "\t\tlv2:name " << (isInput ? "\"Control\"" : "\"Notify\"") << " ;\n"
+        << "\t\trdfs:comment " << (isInput ? "\"Messages from the editor: its size\"" : "\"Messages to the editor: its saved size\"") << " ;\n"
+        << "\t\tatom:bufferType atom:Sequence ;\n"
+        << "\t\tatom:supports patch:Message ;\n"
+        << "\t\tlv2:designation lv2:control ;\n"
+        // lv2apply and other hosts that only run audio leave it unconnected.
+        << "\t\tlv2:portProperty lv2:connectionOptional ;\n";
+    return ttl;
+}
+
 juce::String dspTtl (bool withUi)
 {
     const auto version = lv2Version (JucePlugin_VersionString);
@@ -168,6 +188,10 @@ juce::String dspTtl (bool withUi)
         << "\t\tlv2:designation lv2:latency ;\n"
         << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
         << "\t\tunits:unit units:frame ;\n"
+        << "\t] , [\n"
+        << messagePortTtl (atomControl)
+        << "\t] , [\n"
+        << messagePortTtl (atomNotify)
         << "\t] .\n";
 
     // The two stereo groups the audio ports belong to.
@@ -187,7 +211,8 @@ juce::String uiTtl()
     ttl << "\n"
         << turtle::uri (uiUri) << "\n"
         << "\tlv2:requiredFeature ui:idleInterface , ui:parent ;\n"
-        << "\tlv2:optionalFeature ui:resize , ui:touch ;\n"
+        // Without urid:map the editor's size is not saved; the rest works.
+        << "\tlv2:optionalFeature ui:resize , ui:touch , urid:map ;\n"
         << "\tlv2:extensionData ui:idleInterface , ui:resize ;\n"
         << "\tui:portNotification [\n";
 
@@ -205,7 +230,13 @@ juce::String uiTtl()
         ttl << "\t] , [\n"
             << notification (row.id);
 
-    ttl << "\t] .\n";
+    // The plug-in's answers carrying the editor's size.
+    ttl << "\t] , [\n"
+        << "\t\tui:plugin " << plugin() << " ;\n"
+        << "\t\tlv2:symbol \"notify\" ;\n"
+        << "\t\tui:protocol atom:eventTransfer ;\n"
+        << "\t\tui:notifyType atom:Object\n"
+        << "\t] .\n";
     return ttl;
 }
 

@@ -1,6 +1,7 @@
 #include "Lv2UiHost.h"
 
 #include "Lv2Ports.h"
+#include "UridTable.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +21,9 @@
 
 namespace tarnix::test::lv2ui
 {
-namespace
-{
-struct UridTable
-{
-    std::mutex lock;
-    std::vector<std::string> uris; // URID n is uris[n - 1]
-    LV2_URID_Map map { this, mapUri };
-
-    static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& table = *static_cast<UridTable*> (handle);
-        const std::lock_guard<std::mutex> guard (table.lock);
-        for (size_t i = 0; i < table.uris.size(); ++i)
-            if (table.uris[i] == uri)
-                return (LV2_URID) (i + 1);
-        table.uris.emplace_back (uri);
-        return (LV2_URID) table.uris.size();
-    }
-};
-} // namespace
-
 LV2_URID_Map* uridMap()
 {
-    static UridTable table;
+    static tarnix::test::lv2::UridTable table;
     return &table.map;
 }
 

@@ -60,6 +60,25 @@ struct Layout
 };
 } // namespace
 
+// An open UI in a host window, drawn once; skipped without a display.
+class Lv2UiOpen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "needs an X display (xvfb-run)";
+
+        ASSERT_NE (library.descriptor, nullptr);
+        ui = std::make_unique<HostedUi> (library);
+        ASSERT_TRUE (ui->isOpen());
+        ASSERT_TRUE (ui->idleUntilDrawn());
+    }
+
+    UiLibrary library { TARNIX_LV2_BUNDLE };
+    std::unique_ptr<HostedUi> ui;
+};
+
 TEST (Lv2Ui, EmbedsTheEditorInTheHostsWindow)
 {
     if (! haveDisplay())
@@ -141,17 +160,9 @@ TEST (Lv2Ui, AClickOnASwitchIsWrittenToItsPort)
 }
 
 // A host's value moves its control and nothing else, and is not written back.
-TEST (Lv2Ui, HostValuesMoveTheirControlOnly)
+TEST_F (Lv2UiOpen, HostValuesMoveTheirControlOnly)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display (xvfb-run)";
-
-    UiLibrary library (TARNIX_LV2_BUNDLE);
-    ASSERT_NE (library.descriptor, nullptr);
-    HostedUi ui (library);
-    ASSERT_TRUE (ui.isOpen());
-    ASSERT_TRUE (ui.idleUntilDrawn());
-    const Layout layout (ui.widgetBounds().withZeroOrigin());
+    const Layout layout (ui->widgetBounds().withZeroOrigin());
 
     const struct
     {
@@ -172,10 +183,10 @@ TEST (Lv2Ui, HostValuesMoveTheirControlOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (KestroParameters::rowOf (c.param).id) + " = " + juce::String (c.value));
-        const auto before = ui.capture();
-        ui.portEvent (portOf (c.param), c.value);
-        ui.idle (8);
-        const auto changed = changedArea (before, ui.capture());
+        const auto before = ui->capture();
+        ui->portEvent (portOf (c.param), c.value);
+        ui->idle (8);
+        const auto changed = changedArea (before, ui->capture());
 
         if (c.moves)
         {
@@ -188,23 +199,15 @@ TEST (Lv2Ui, HostValuesMoveTheirControlOnly)
         }
     }
 
-    savePng (ui.capture(), "lv2-ui-host-values.png");
-    EXPECT_TRUE (ui.writes.empty());
-    EXPECT_TRUE (ui.touches.empty());
+    savePng (ui->capture(), "lv2-ui-host-values.png");
+    EXPECT_TRUE (ui->writes.empty());
+    EXPECT_TRUE (ui->touches.empty());
 }
 
 // Events no control port sends are ignored: nothing is drawn or written.
-TEST (Lv2Ui, MalformedPortEventsChangeNothing)
+TEST_F (Lv2UiOpen, MalformedPortEventsChangeNothing)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display (xvfb-run)";
-
-    UiLibrary library (TARNIX_LV2_BUNDLE);
-    ASSERT_NE (library.descriptor, nullptr);
-    HostedUi ui (library);
-    ASSERT_TRUE (ui.isOpen());
-    ASSERT_TRUE (ui.idleUntilDrawn());
-    const auto before = ui.capture();
+    const auto before = ui->capture();
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
@@ -212,18 +215,18 @@ TEST (Lv2Ui, MalformedPortEventsChangeNothing)
     const float ten = 10.0f;
     const auto input = portOf (Param::input);
 
-    ui.portEvent (input, nan);
-    ui.portEvent (input, infinity);
-    ui.portEvent (input, -infinity);
-    ui.portEvent (input, sizeof (wide), 0, &wide); // not a float
-    ui.portEvent (input, sizeof (ten), 17, &ten);  // a protocol the UI does not take
-    ui.portEvent (input, sizeof (ten), 0, nullptr);
-    ui.portEvent (ports::meter, nan);
-    ui.portEvent (ports::meter, infinity);
-    ui.portEvent (ports::inputLeft, ten); // audio
-    ui.portEvent (ports::latency, ten);
-    ui.portEvent (ports::numPorts, ten);
-    ui.portEvent (0xffffffffu, ten);
+    ui->portEvent (input, nan);
+    ui->portEvent (input, infinity);
+    ui->portEvent (input, -infinity);
+    ui->portEvent (input, sizeof (wide), 0, &wide); // not a float
+    ui->portEvent (input, sizeof (ten), 17, &ten);  // a protocol the UI does not take
+    ui->portEvent (input, sizeof (ten), 0, nullptr);
+    ui->portEvent (ports::meter, nan);
+    ui->portEvent (ports::meter, infinity);
+    ui->portEvent (ports::inputLeft, ten); // audio
+    ui->portEvent (ports::latency, ten);
+    ui->portEvent (ports::numPorts, ten);
+    ui->portEvent (0xffffffffu, ten);
 
     // On the notify port, nothing that is a size for the editor.
     const EditorSizeAtoms atoms (uridMap());
@@ -231,89 +234,73 @@ TEST (Lv2Ui, MalformedPortEventsChangeNothing)
     const auto sides = [&] (std::vector<int32_t> values) { return atoms.vector (atoms.forge.Int, std::move (values)); };
     const auto size = atoms.set (1050, 700);
     const auto eventTransfer = urid (LV2_ATOM__eventTransfer);
-    ui.notify (atoms.get());
-    ui.notify (atoms.object (set, atoms.urid ("urn:example:another-property"), sides ({ 1050, 700 })));
-    ui.notify (atoms.object (set, atoms.editorSize, sides ({ 1050, 700, 1 })));
-    ui.notify (atoms.set (-1050, 700));
-    ui.portEvent (ports::atomNotify, (std::uint32_t) size.size() - 8, eventTransfer, size.data()); // cut short
-    ui.portEvent (ports::atomNotify, (std::uint32_t) size.size(), 0, size.data());                 // not as an event
-    ui.portEvent (ports::atomNotify, (std::uint32_t) size.size(), eventTransfer, nullptr);
-    ui.portEvent (ports::atomControl, (std::uint32_t) size.size(), eventTransfer, size.data()); // the plug-in's input
-    ui.idle (8);
+    ui->notify (atoms.get());
+    ui->notify (atoms.object (set, atoms.urid ("urn:example:another-property"), sides ({ 1050, 700 })));
+    ui->notify (atoms.object (set, atoms.editorSize, sides ({ 1050, 700, 1 })));
+    ui->notify (atoms.set (-1050, 700));
+    ui->portEvent (ports::atomNotify, (std::uint32_t) size.size() - 8, eventTransfer, size.data()); // cut short
+    ui->portEvent (ports::atomNotify, (std::uint32_t) size.size(), 0, size.data());                 // not as an event
+    ui->portEvent (ports::atomNotify, (std::uint32_t) size.size(), eventTransfer, nullptr);
+    ui->portEvent (ports::atomControl, (std::uint32_t) size.size(), eventTransfer, size.data()); // the plug-in's input
+    ui->idle (8);
 
-    EXPECT_TRUE (changedArea (before, ui.capture()).isEmpty());
-    EXPECT_TRUE (ui.writes.empty());
-    EXPECT_EQ (ui.messages.size(), 1u) << "only the question it asked as it opened";
-    EXPECT_EQ (ui.badWrites, 0);
+    EXPECT_TRUE (changedArea (before, ui->capture()).isEmpty());
+    EXPECT_TRUE (ui->writes.empty());
+    EXPECT_EQ (ui->messages.size(), 1u) << "only the question it asked as it opened";
+    EXPECT_EQ (ui->badWrites, 0);
 }
 
 // The plug-in sends the meter's value with its fall already applied: the
 // needle shows each value as it comes, and only the meter moves.
-TEST (Lv2Ui, TheMeterFollowsItsPort)
+TEST_F (Lv2UiOpen, TheMeterFollowsItsPort)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display (xvfb-run)";
+    const Layout layout (ui->widgetBounds().withZeroOrigin());
+    const auto atRest = ui->capture();
 
-    UiLibrary library (TARNIX_LV2_BUNDLE);
-    ASSERT_NE (library.descriptor, nullptr);
-    HostedUi ui (library);
-    ASSERT_TRUE (ui.isOpen());
-    ASSERT_TRUE (ui.idleUntilDrawn());
-    const Layout layout (ui.widgetBounds().withZeroOrigin());
-    const auto atRest = ui.capture();
-
-    ui.portEvent (ports::meter, 1.0f);
-    ui.idle (8);
-    const auto full = ui.capture();
+    ui->portEvent (ports::meter, 1.0f);
+    ui->idle (8);
+    const auto full = ui->capture();
     const auto changed = changedArea (atRest, full);
     EXPECT_FALSE (changed.isEmpty());
     EXPECT_TRUE (layout.meter.contains (changed)) << changed.toString() << " outside " << layout.meter.toString();
 
     // Held while the value stays: the UI adds no fall of its own.
-    ui.idle (40);
-    EXPECT_TRUE (changedArea (full, ui.capture()).isEmpty());
+    ui->idle (40);
+    EXPECT_TRUE (changedArea (full, ui->capture()).isEmpty());
 
-    ui.portEvent (ports::meter, 0.25f);
-    ui.idle (8);
-    const auto lower = ui.capture();
+    ui->portEvent (ports::meter, 0.25f);
+    ui->idle (8);
+    const auto lower = ui->capture();
     EXPECT_FALSE (changedArea (full, lower).isEmpty());
     EXPECT_FALSE (changedArea (atRest, lower).isEmpty());
 
-    ui.portEvent (ports::meter, 0.0f);
-    ui.idle (8);
-    EXPECT_TRUE (changedArea (atRest, ui.capture()).isEmpty());
-    EXPECT_TRUE (ui.writes.empty());
+    ui->portEvent (ports::meter, 0.0f);
+    ui->idle (8);
+    EXPECT_TRUE (changedArea (atRest, ui->capture()).isEmpty());
+    EXPECT_TRUE (ui->writes.empty());
 }
 
 // The host's sizes are brought within the editor's limits and 3:2, and the
 // host hears of every size the editor takes that it did not ask for itself.
-TEST (Lv2Ui, ResizesWithinItsLimitsAndTellsTheHost)
+TEST_F (Lv2UiOpen, ResizesWithinItsLimitsAndTellsTheHost)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display (xvfb-run)";
-
-    UiLibrary library (TARNIX_LV2_BUNDLE);
-    ASSERT_NE (library.descriptor, nullptr);
-    HostedUi ui (library);
-    ASSERT_TRUE (ui.isOpen());
-    ASSERT_TRUE (ui.idleUntilDrawn());
 
     // A size it can take is taken as it is.
-    auto asked = ui.sizesAsked.size();
-    ASSERT_EQ (ui.requestSize (900, 600), 0);
-    ui.idle (3);
-    EXPECT_EQ (ui.widgetBounds().withZeroOrigin(), juce::Rectangle<int> (900, 600));
-    EXPECT_EQ (ui.sizesAsked.size(), asked);
+    auto asked = ui->sizesAsked.size();
+    ASSERT_EQ (ui->requestSize (900, 600), 0);
+    ui->idle (3);
+    EXPECT_EQ (ui->widgetBounds().withZeroOrigin(), juce::Rectangle<int> (900, 600));
+    EXPECT_EQ (ui->sizesAsked.size(), asked);
 
     // Far too small and far too large come back inside the limits, and the host is told.
     const auto sizeFor = [&] (int width, int height) {
-        EXPECT_EQ (ui.requestSize (width, height), 0);
-        ui.idle (3);
-        const auto taken = ui.widgetBounds().withZeroOrigin();
-        EXPECT_FALSE (ui.sizesAsked.empty());
-        if (! ui.sizesAsked.empty())
+        EXPECT_EQ (ui->requestSize (width, height), 0);
+        ui->idle (3);
+        const auto taken = ui->widgetBounds().withZeroOrigin();
+        EXPECT_FALSE (ui->sizesAsked.empty());
+        if (! ui->sizesAsked.empty())
         {
-            EXPECT_EQ (ui.sizesAsked.back(), juce::Point<int> (taken.getWidth(), taken.getHeight()));
+            EXPECT_EQ (ui->sizesAsked.back(), juce::Point<int> (taken.getWidth(), taken.getHeight()));
         }
         EXPECT_NEAR (taken.getWidth() * 2, taken.getHeight() * 3, 3);
         return taken;
@@ -326,78 +313,70 @@ TEST (Lv2Ui, ResizesWithinItsLimitsAndTellsTheHost)
     EXPECT_GT (largest.getWidth(), 900);
 
     // No size at all is refused and changes nothing.
-    asked = ui.sizesAsked.size();
-    EXPECT_NE (ui.requestSize (0, 600), 0);
-    EXPECT_NE (ui.requestSize (-900, -600), 0);
-    ui.idle (3);
-    EXPECT_EQ (ui.widgetBounds().withZeroOrigin(), largest);
-    EXPECT_EQ (ui.sizesAsked.size(), asked);
+    asked = ui->sizesAsked.size();
+    EXPECT_NE (ui->requestSize (0, 600), 0);
+    EXPECT_NE (ui->requestSize (-900, -600), 0);
+    ui->idle (3);
+    EXPECT_EQ (ui->widgetBounds().withZeroOrigin(), largest);
+    EXPECT_EQ (ui->sizesAsked.size(), asked);
 
     // The user drags the editor's corner: the host's window follows.
-    ASSERT_EQ (ui.requestSize (900, 600), 0);
-    ui.idle (5);
-    ui.drag ({ 895, 595 }, { 955, 635 });
-    ui.idle (10);
-    const auto dragged = ui.widgetBounds().withZeroOrigin();
+    ASSERT_EQ (ui->requestSize (900, 600), 0);
+    ui->idle (5);
+    ui->drag ({ 895, 595 }, { 955, 635 });
+    ui->idle (10);
+    const auto dragged = ui->widgetBounds().withZeroOrigin();
     EXPECT_GT (dragged.getWidth(), 900);
-    ASSERT_GT (ui.sizesAsked.size(), asked);
-    EXPECT_EQ (ui.sizesAsked.back(), juce::Point<int> (dragged.getWidth(), dragged.getHeight()));
-    EXPECT_EQ (ui.parentSize(), dragged);
+    ASSERT_GT (ui->sizesAsked.size(), asked);
+    EXPECT_EQ (ui->sizesAsked.back(), juce::Point<int> (dragged.getWidth(), dragged.getHeight()));
+    EXPECT_EQ (ui->parentSize(), dragged);
 }
 
 // The plug-in keeps the editor's size for the state: the UI asks for it as it
 // opens, takes the size the plug-in tells it without sending it back, and
 // sends every other size the editor takes, by the host or by its corner.
 // Without urid:map there are no messages, and the rest works.
-TEST (Lv2Ui, TheEditorsSizeGoesToThePluginAndComesBack)
+TEST_F (Lv2UiOpen, TheEditorsSizeGoesToThePluginAndComesBack)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display (xvfb-run)";
-
-    UiLibrary library (TARNIX_LV2_BUNDLE);
-    ASSERT_NE (library.descriptor, nullptr);
-    HostedUi ui (library);
-    ASSERT_TRUE (ui.isOpen());
-    ASSERT_TRUE (ui.idleUntilDrawn());
     const EditorSizeAtoms atoms (uridMap());
     using Size = std::pair<int, int>;
 
-    ASSERT_EQ (ui.messages.size(), 1u);
-    EXPECT_EQ (ui.messages[0].port, ports::atomControl);
-    EXPECT_TRUE (atoms.isGet (ui.messages[0].atom));
+    ASSERT_EQ (ui->messages.size(), 1u);
+    EXPECT_EQ (ui->messages[0].port, ports::atomControl);
+    EXPECT_TRUE (atoms.isGet (ui->messages[0].atom));
 
     // Each new size the editor takes is sent once, to the control port.
     const auto sentSince = [&] (std::size_t count) {
         std::vector<std::optional<Size>> sizes;
-        for (auto i = count; i < ui.messages.size(); ++i)
+        for (auto i = count; i < ui->messages.size(); ++i)
         {
-            EXPECT_EQ (ui.messages[i].port, ports::atomControl);
-            sizes.push_back (atoms.sizeIn (ui.messages[i].atom));
+            EXPECT_EQ (ui->messages[i].port, ports::atomControl);
+            sizes.push_back (atoms.sizeIn (ui->messages[i].atom));
         }
         return sizes;
     };
     const auto sizeOf = [] (juce::Rectangle<int> r) { return std::optional<Size> (Size { r.getWidth(), r.getHeight() }); };
     using Sent = std::vector<std::optional<Size>>;
 
-    auto count = ui.messages.size();
-    ASSERT_EQ (ui.requestSize (900, 600), 0);
-    ASSERT_EQ (ui.requestSize (900, 600), 0);
-    ui.idle (3);
+    auto count = ui->messages.size();
+    ASSERT_EQ (ui->requestSize (900, 600), 0);
+    ASSERT_EQ (ui->requestSize (900, 600), 0);
+    ui->idle (3);
     EXPECT_EQ (sentSince (count), (Sent { Size { 900, 600 } }));
 
     // Too small for its limits: the size it took.
-    count = ui.messages.size();
-    ASSERT_EQ (ui.requestSize (10, 10), 0);
-    ui.idle (3);
-    EXPECT_EQ (sentSince (count), (Sent { sizeOf (ui.widgetBounds()) }));
+    count = ui->messages.size();
+    ASSERT_EQ (ui->requestSize (10, 10), 0);
+    ui->idle (3);
+    EXPECT_EQ (sentSince (count), (Sent { sizeOf (ui->widgetBounds()) }));
 
     // The corner, dragged by the user.
-    ASSERT_EQ (ui.requestSize (900, 600), 0);
-    ui.idle (5);
-    count = ui.messages.size();
-    ui.drag ({ 895, 595 }, { 955, 635 });
-    ui.idle (10);
-    const auto dragged = ui.widgetBounds().withZeroOrigin();
+    ASSERT_EQ (ui->requestSize (900, 600), 0);
+    ui->idle (5);
+    count = ui->messages.size();
+    ui->drag ({ 895, 595 }, { 955, 635 });
+    ui->idle (10);
+    const auto dragged = ui->widgetBounds().withZeroOrigin();
     EXPECT_GT (dragged.getWidth(), 900);
     const auto afterDrag = sentSince (count);
     ASSERT_FALSE (afterDrag.empty());
@@ -405,25 +384,25 @@ TEST (Lv2Ui, TheEditorsSizeGoesToThePluginAndComesBack)
 
     // The plug-in's size: the editor and the host's window take it, and
     // neither it nor the host's same size afterwards goes back.
-    count = ui.messages.size();
-    ui.notify (atoms.set (1050, 700));
-    ui.idle (3);
-    EXPECT_EQ (ui.widgetBounds().withZeroOrigin(), juce::Rectangle<int> (1050, 700));
-    ASSERT_FALSE (ui.sizesAsked.empty());
-    EXPECT_EQ (ui.sizesAsked.back(), juce::Point<int> (1050, 700));
-    EXPECT_EQ (ui.parentSize(), juce::Rectangle<int> (1050, 700));
-    ASSERT_EQ (ui.requestSize (1050, 700), 0);
-    ui.idle (3);
+    count = ui->messages.size();
+    ui->notify (atoms.set (1050, 700));
+    ui->idle (3);
+    EXPECT_EQ (ui->widgetBounds().withZeroOrigin(), juce::Rectangle<int> (1050, 700));
+    ASSERT_FALSE (ui->sizesAsked.empty());
+    EXPECT_EQ (ui->sizesAsked.back(), juce::Point<int> (1050, 700));
+    EXPECT_EQ (ui->parentSize(), juce::Rectangle<int> (1050, 700));
+    ASSERT_EQ (ui->requestSize (1050, 700), 0);
+    ui->idle (3);
     EXPECT_TRUE (sentSince (count).empty());
 
     // A size past the editor's limits becomes its largest, and that is the
     // size the plug-in keeps, as a VST3 editor stores the size it opened at.
-    ui.notify (atoms.set (20000, 13334));
-    ui.idle (3);
-    const auto largest = ui.widgetBounds().withZeroOrigin();
+    ui->notify (atoms.set (20000, 13334));
+    ui->idle (3);
+    const auto largest = ui->widgetBounds().withZeroOrigin();
     EXPECT_LT (largest.getWidth(), 20000);
     EXPECT_EQ (sentSince (count), (Sent { sizeOf (largest) }));
-    EXPECT_EQ (ui.badWrites, 0);
+    EXPECT_EQ (ui->badWrites, 0);
 
     HostedUi unmapped (library, { true, true, true, false });
     ASSERT_TRUE (unmapped.isOpen());

@@ -113,3 +113,43 @@ TEST (Lv2Render, SeparateInputAndOutputBuffersEqualInPlace)
     }
     EXPECT_TRUE (bitIdentical (inPlace, separate));
 }
+
+// A mono track in an LV2 host: the ports are stereo, and the host feeds its
+// one channel to both inputs (here in place on the left, as hosts that
+// process in place do). The two outputs carry what the stereo processor makes
+// of that channel on both sides.
+TEST (Lv2Render, AMonoTrackFedToBothInputsPlaysAsStereoWithItOnBothSides)
+{
+    constexpr int length = 2048, blockSize = 512;
+    const auto mono = makeTestSignal (1, length, 48000.0, 0.5f);
+
+    juce::AudioBuffer<float> expected (2, length);
+    expected.copyFrom (0, 0, mono, 0, 0, length);
+    expected.copyFrom (1, 0, mono, 0, 0, length);
+    auto processor = makeProcessor (2);
+    prepare (*processor, 48000.0, blockSize);
+
+    auto left = mono;
+    juce::AudioBuffer<float> right (1, length);
+    Lv2Plugin p (48000.0, blockSize);
+    p.activate();
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start, blockSize);
+        process (*processor, block);
+
+        auto* channel = left.getWritePointer (0, start);
+        lilv_instance_connect_port (p.instance, inputLeft, channel);
+        lilv_instance_connect_port (p.instance, inputRight, channel);
+        lilv_instance_connect_port (p.instance, outputLeft, channel);
+        lilv_instance_connect_port (p.instance, outputRight, right.getWritePointer (0, start));
+        p.offerNotifyRoom();
+        lilv_instance_run (p.instance, (uint32_t) blockSize);
+    }
+
+    juce::AudioBuffer<float> played (2, length);
+    played.copyFrom (0, 0, left, 0, 0, length);
+    played.copyFrom (1, 0, right, 0, 0, length);
+    EXPECT_TRUE (bitIdentical (played, expected));
+}

@@ -56,7 +56,7 @@ TEST (Lv2Tools, Lv2applyRendersWhatTarnixRenderRenders)
 {
     const juce::File lv2apply (TARNIX_LV2APPLY), render (TARNIX_RENDER);
     if (juce::String (TARNIX_LV2APPLY).isEmpty() || ! lv2apply.existsAsFile())
-        GTEST_SKIP() << "lv2apply (lilv-utils) is not installed";
+        GTEST_SKIP() << "lv2apply (lilv-utils) is not installed, or the plug-in is built with a sanitizer lv2apply cannot load";
     if (juce::String (TARNIX_RENDER).isEmpty())
         GTEST_SKIP() << "tarnix-render is not built";
 

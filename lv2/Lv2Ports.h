@@ -23,7 +23,7 @@ enum Port : std::uint32_t
     inputRight = 1,
     outputLeft = 2,
     outputRight = 3,
-    firstParameter = 4, // then the nine parameters in table order
+    firstParameter = 4,                                                        // then the nine parameters in table order
     meter = firstParameter + (std::uint32_t) KestroParameters::parameterCount, // 13: output peak, linear
     latency,                                                                   // 14: always 0
     atomControl,                                                               // 15: patch messages from the UI

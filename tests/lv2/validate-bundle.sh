@@ -1,6 +1,6 @@
 #!/bin/sh
-# Validates every Turtle file of the LV2 bundle against the LV2 specification's
-# own data with lv2-dev's lv2_validate (sord_validate over the spec bundles).
+# Validates every Turtle file of the LV2 bundle against the LV2 standard's own
+# vocabularies with lv2-dev's lv2_validate (sord_validate over their bundles).
 # Usage: validate-bundle.sh BUNDLE   Exit 77 (skipped) when the tool is missing.
 set -eu
 bundle="$1"

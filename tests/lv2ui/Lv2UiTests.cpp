@@ -284,7 +284,6 @@ TEST_F (Lv2UiOpen, TheMeterFollowsItsPort)
 // host hears of every size the editor takes that it did not ask for itself.
 TEST_F (Lv2UiOpen, ResizesWithinItsLimitsAndTellsTheHost)
 {
-
     // A size it can take is taken as it is.
     auto asked = ui->sizesAsked.size();
     ASSERT_EQ (ui->requestSize (900, 600), 0);

@@ -33,6 +33,18 @@ juce::String plugin() { return turtle::uri (pluginUri); }
 juce::String inputGroup() { return turtle::uri (juce::String (pluginUri) + ":in"); }
 juce::String outputGroup() { return turtle::uri (juce::String (pluginUri) + ":out"); }
 
+// What the manifest and presets.ttl both say of a preset, up to its label.
+juce::String presetHead (const FactoryPreset& preset)
+{
+    juce::String ttl;
+    ttl << "\n"
+        << turtle::uri (lv2PresetUri (preset)) << "\n"
+        << "\ta pset:Preset ;\n"
+        << "\tlv2:appliesTo " << plugin() << " ;\n"
+        << "\trdfs:label " << turtle::string (preset.name) << " ;\n";
+    return ttl;
+}
+
 // LV2 reads an odd minor or micro version, and minor version 0, as a
 // development build that hosts may hide; doubling keeps every release even
 // and every later version higher (1.0.0 is 200.0).
@@ -65,12 +77,7 @@ juce::String manifestTtl (bool withUi)
             << "\trdfs:seeAlso <ui.ttl> .\n";
 
     for (const auto& preset : factoryPresets())
-        ttl << "\n"
-            << turtle::uri (lv2PresetUri (preset)) << "\n"
-            << "\ta pset:Preset ;\n"
-            << "\tlv2:appliesTo " << plugin() << " ;\n"
-            << "\trdfs:label " << turtle::string (preset.name) << " ;\n"
-            << "\trdfs:seeAlso <presets.ttl> .\n";
+        ttl << presetHead (preset) << "\trdfs:seeAlso <presets.ttl> .\n";
 
     return ttl;
 }
@@ -248,11 +255,7 @@ juce::String presetsTtl()
     // it follows any other port change.
     for (const auto& preset : factoryPresets())
     {
-        ttl << "\n"
-            << turtle::uri (lv2PresetUri (preset)) << "\n"
-            << "\ta pset:Preset ;\n"
-            << "\tlv2:appliesTo " << plugin() << " ;\n"
-            << "\trdfs:label " << turtle::string (preset.name) << " ;\n"
+        ttl << presetHead (preset)
             << "\trdfs:comment " << turtle::string (preset.description) << " ;\n"
             << "\tlv2:port [\n";
 

@@ -51,9 +51,10 @@ target_sources(Tarnix PRIVATE
     plugin/Parameters.cpp
     plugin/PluginProcessor.cpp
     plugin/PluginEditor.cpp
-    plugin/Header.cpp)
+    plugin/Header.cpp
+    plugin/x11/BareServerErrors.cpp)
 
-target_include_directories(Tarnix PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
+target_include_directories(Tarnix PUBLIC ${CMAKE_SOURCE_DIR}/plugin ${CMAKE_SOURCE_DIR}/plugin/x11)
 
 include(cmake/TarnixJuceHeaders.cmake)
 foreach(library catalogue dsp state ui)
@@ -107,11 +108,21 @@ target_compile_definitions(tarnix_shared INTERFACE
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/core ${CMAKE_BINARY_DIR}/plugin/core)
 
+# tarnix_join_own_threads(TARGET): the plug-in binary joins the threads its
+# code starts (JUCE detaches them) before the host unloads it.
+function(tarnix_join_own_threads target)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/plugin/lifetime/OwnThreads.cpp)
+        target_link_options(${target} PRIVATE -Wl,--wrap=pthread_create -Wl,--wrap=pthread_detach)
+    endif()
+endfunction()
+
 # Only the VST3 entry points leave the module: everything else, inline
 # variables and JUCE's own objects included, stays private to this copy, so a
 # host can unload it and a second copy (another version, another folder) keeps
 # its own code and data.
 if(TARGET Tarnix_VST3 AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    tarnix_join_own_threads(Tarnix_VST3)
     target_link_options(Tarnix_VST3 PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/Vst3Exports.map)
     set_property(TARGET Tarnix_VST3 APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/Vst3Exports.map)
 endif()

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "BareServerErrors.h"
 #include "EmbeddedImages.h"
 #include "ParameterTable.h"
 
@@ -52,6 +53,9 @@ KestrotarnixAudioProcessorEditor::KestrotarnixAudioProcessorEditor (Kestrotarnix
     : juce::AudioProcessorEditor (p),
       audioProcessor (p)
 {
+    // Before the window exists: a host without a window manager must not see its errors.
+    tarnix::x11::dropWindowManagerAtomErrors();
+
     // Held until the end of construction; the background and the logo stay in
     // the cache for the first paint.
     const auto preloaded = images::preloadAll();

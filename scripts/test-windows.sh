@@ -15,7 +15,7 @@ build="$(cd "$build" && pwd)"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DTARNIX_WINDOWS_LIBS="$build/deps/prefix" -DTARNIX_BUILD_TOOLS=OFF \
-  -DTARNIX_BUILD_BENCHMARKS=OFF "-DTARNIX_TEST_AREAS=engine;host;editor;installer"
+  -DTARNIX_BUILD_BENCHMARKS=OFF "-DTARNIX_TEST_AREAS=engine;host;editor;installer;exports"
 
 # The build's Wine folder (the build runs the preset writer in it), never ~/.wine.
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -54,13 +54,16 @@ target_sources(Tarnix PRIVATE
     plugin/Header.cpp
     plugin/x11/BareServerErrors.cpp)
 
-target_include_directories(Tarnix PUBLIC ${CMAKE_SOURCE_DIR}/plugin ${CMAKE_SOURCE_DIR}/plugin/x11)
+target_include_directories(Tarnix PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
 
 include(cmake/TarnixJuceHeaders.cmake)
-foreach(library catalogue dsp state ui)
+foreach(library catalogue dsp state ui presets)
     add_subdirectory(plugin/${library})
 endforeach()
 target_link_libraries(Tarnix PUBLIC tarnix_catalogue tarnix_dsp tarnix_state tarnix_ui)
+# Its objects only: its headers are reached as "presets/...", so that JUCE's
+# modules in the shared code keep the flags they were compiled with.
+target_sources(Tarnix PRIVATE $<TARGET_OBJECTS:tarnix_user_presets>)
 
 target_compile_definitions(Tarnix
     PUBLIC

@@ -1,6 +1,6 @@
 #include "PluginEditor.h"
 
-#include "BareServerErrors.h"
+#include "x11/BareServerErrors.h"
 #include "EmbeddedImages.h"
 #include "ParameterTable.h"
 

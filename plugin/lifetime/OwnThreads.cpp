@@ -85,7 +85,7 @@ __attribute__ ((destructor)) void joinOwnThreadsBeforeUnload()
 } // namespace
 
 extern "C" __attribute__ ((visibility ("hidden"))) int
-    __wrap_pthread_create (pthread_t* id, const pthread_attr_t* attributes, void* (*routine) (void*), void* argument)
+__wrap_pthread_create (pthread_t* id, const pthread_attr_t* attributes, void* (*routine) (void*), void* argument)
 {
     int detachState = PTHREAD_CREATE_JOINABLE;
 

@@ -4,11 +4,11 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
-    #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-    #include <juce_gui_basics/juce_gui_basics.h>
+ #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+ #include <juce_gui_basics/juce_gui_basics.h>
 
-    #include <X11/Xproto.h>
-    #include <dlfcn.h>
+ #include <X11/Xproto.h>
+ #include <dlfcn.h>
 
 namespace tarnix::x11
 {

@@ -38,8 +38,7 @@ struct ClapHost
         host.vendor = "Kestro";
         host.url = "";
         host.version = "1";
-        host.get_extension = [] (const clap_host_t* h, const char* id) -> const void*
-        {
+        host.get_extension = [] (const clap_host_t* h, const char* id) -> const void* {
             auto* self = static_cast<ClapHost*> (h->host_data);
 
             if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
@@ -52,15 +51,13 @@ struct ClapHost
         host.request_process = [] (const clap_host_t*) {};
         host.request_callback = [] (const clap_host_t*) {};
 
-        timerSupport.register_timer = [] (const clap_host_t* h, uint32_t, clap_id* id)
-        {
+        timerSupport.register_timer = [] (const clap_host_t* h, uint32_t, clap_id* id) {
             auto* self = static_cast<ClapHost*> (h->host_data);
             *id = self->nextTimer++;
             self->timers.push_back (*id);
             return true;
         };
-        timerSupport.unregister_timer = [] (const clap_host_t* h, clap_id id)
-        {
+        timerSupport.unregister_timer = [] (const clap_host_t* h, clap_id id) {
             auto& timers = static_cast<ClapHost*> (h->host_data)->timers;
             const auto found = std::find (timers.begin(), timers.end(), id);
 

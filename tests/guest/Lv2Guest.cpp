@@ -24,15 +24,14 @@ namespace
 struct UridMap
 {
     std::vector<std::string> uris;
-    LV2_URID_Map map { this, [] (LV2_URID_Map_Handle h, const char* uri) -> LV2_URID
-                       {
-                           auto& uris = static_cast<UridMap*> (h)->uris;
-                           const auto found = std::find (uris.begin(), uris.end(), uri);
-                           if (found != uris.end())
-                               return (LV2_URID) (found - uris.begin() + 1);
-                           uris.emplace_back (uri);
-                           return (LV2_URID) uris.size();
-                       } };
+    LV2_URID_Map map { this, [] (LV2_URID_Map_Handle h, const char* uri) -> LV2_URID {
+                          auto& uris = static_cast<UridMap*> (h)->uris;
+                          const auto found = std::find (uris.begin(), uris.end(), uri);
+                          if (found != uris.end())
+                              return (LV2_URID) (found - uris.begin() + 1);
+                          uris.emplace_back (uri);
+                          return (LV2_URID) uris.size();
+                      } };
     LV2_Feature feature { LV2_URID__map, &map };
 };
 

@@ -127,7 +127,8 @@ public:
     }
     tresult PLUGIN_API seek (int64 offset, int32 mode, int64* result) override
     {
-        const int64 base = mode == kIBSeekCur ? (int64) position : mode == kIBSeekEnd ? (int64) bytes.size() : 0;
+        const int64 base = mode == kIBSeekCur ? (int64) position : mode == kIBSeekEnd ? (int64) bytes.size()
+                                                                                      : 0;
         if (base + offset < 0)
             return kInvalidArgument;
         position = (size_t) (base + offset);

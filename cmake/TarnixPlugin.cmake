@@ -52,6 +52,8 @@ target_sources(Tarnix PRIVATE
     plugin/PluginProcessor.cpp
     plugin/PluginEditor.cpp
     plugin/Header.cpp
+    plugin/EditorPresetMenu.cpp
+    plugin/PresetLoading.cpp
     plugin/x11/BareServerErrors.cpp)
 
 target_include_directories(Tarnix PUBLIC ${CMAKE_SOURCE_DIR}/plugin)

@@ -124,6 +124,10 @@ KestrotarnixAudioProcessorEditor::KestrotarnixAudioProcessorEditor (Kestrotarnix
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio (1.5);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    // A right-click on the header or the help line opens the preset menu as on the background.
+    header.addMouseListener (this, true);
+    helpLabel.addMouseListener (this, false);
 }
 
 KestrotarnixAudioProcessorEditor::~KestrotarnixAudioProcessorEditor()
@@ -132,6 +136,19 @@ KestrotarnixAudioProcessorEditor::~KestrotarnixAudioProcessorEditor()
 
     for (auto& [source, text] : helpTexts)
         source->removeMouseListener (this);
+
+    header.removeMouseListener (this);
+    helpLabel.removeMouseListener (this);
+}
+
+//==============================================================================
+void KestrotarnixAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    const auto* source = event.eventComponent;
+    const bool onBackground = source == this || source == &helpLabel || source == &header || header.isParentOf (source);
+
+    if (onBackground && event.mods.isPopupMenu())
+        presetMenu.show();
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorPresetMenu.h"
 #include "Header.h"
 #include "PluginProcessor.h"
 
@@ -25,6 +26,7 @@ public:
 
     ~KestrotarnixAudioProcessorEditor() override;
 
+    void mouseDown (const juce::MouseEvent& event) override;
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
@@ -54,6 +56,14 @@ private:
 
     juce::Label helpLabel;
 
+    // After every component its dialogs may sit on top of.
+    EditorPresetMenu presetMenu { audioProcessor, *this };
+
+public:
+    // The preset menu a right-click on the background or the header opens.
+    EditorPresetMenu& getPresetMenu() noexcept { return presetMenu; }
+
+private:
     // Where the panel background is stretched to.
     juce::Rectangle<float> getPanelArea() const;
     void makeStretchedBackground (const juce::Image& background);

@@ -3,6 +3,7 @@
 #include "Chain.h"
 #include "Parameters.h"
 #include "Settings.h"
+#include "presets/PresetMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -78,6 +79,10 @@ public:
     juce::ValueTree variableTree; // changed only under stateLock (storeWindowSize, setStateInformation)
     std::atomic<float> windowWidth { 0.0f };
     std::atomic<float> windowHeight { 0.0f };
+
+    // The preset last loaded from the editor's menu, for the next editor
+    // (message thread only; not part of the saved state).
+    tarnix::presets::PresetChoice presetChoice;
 
 private:
     // Declared before meterLevel, which refers into it.

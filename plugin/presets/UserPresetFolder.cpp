@@ -20,24 +20,6 @@ constexpr juce::int64 largestPresetFile = (juce::int64) state::maxTreeBytes + 40
 // The longest file name the common file systems take, in bytes.
 constexpr int longestFileName = 255;
 
-std::optional<juce::MemoryBlock> readPresetState (const juce::File& file)
-{
-    if (file.getSize() > largestPresetFile)
-        return std::nullopt;
-
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
-        return std::nullopt;
-
-    auto componentState = decodeVst3Preset (bytes.getData(), bytes.getSize());
-
-    if (! componentState || ! state::readSavedState (componentState->getData(), componentState->getSize()).isAccepted())
-        return std::nullopt;
-
-    return componentState;
-}
-
 std::filesystem::path pathOf (const juce::File& file)
 {
     return std::filesystem::u8path (file.getFullPathName().toStdString());
@@ -70,6 +52,24 @@ bool moveWithoutReplacing (const juce::File& from, const juce::File& to, std::er
 juce::String systemReason (const std::error_code& error) { return juce::String (error.message()); }
 } // namespace
 
+std::optional<juce::MemoryBlock> readUserPresetState (const juce::File& file)
+{
+    if (file.getSize() > largestPresetFile)
+        return std::nullopt;
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return std::nullopt;
+
+    auto componentState = decodeVst3Preset (bytes.getData(), bytes.getSize());
+
+    if (! componentState || ! state::readSavedState (componentState->getData(), componentState->getSize()).isAccepted())
+        return std::nullopt;
+
+    return componentState;
+}
+
 juce::File defaultUserPresetFolder()
 {
 #if JUCE_WINDOWS
@@ -97,19 +97,18 @@ std::vector<UserPreset> UserPresetFolder::list() const
         presets.push_back ({ file.getFileNameWithoutExtension(),
                              file.getParentDirectory().getRelativePathFrom (folder).replaceCharacter ('\\', '/'),
                              file,
-                             readPresetState (file) });
+                             readUserPresetState (file) });
 
         if (presets.back().folder == ".")
             presets.back().folder = {};
     }
 
-    std::sort (presets.begin(), presets.end(), [] (const UserPreset& a, const UserPreset& b)
-               {
-                   if (const auto byFolder = a.folder.compareNatural (b.folder); byFolder != 0)
-                       return byFolder < 0;
+    std::sort (presets.begin(), presets.end(), [] (const UserPreset& a, const UserPreset& b) {
+        if (const auto byFolder = a.folder.compareNatural (b.folder); byFolder != 0)
+            return byFolder < 0;
 
-                   return a.name.compareNatural (b.name) < 0;
-               });
+        return a.name.compareNatural (b.name) < 0;
+    });
     return presets;
 }
 

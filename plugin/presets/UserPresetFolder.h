@@ -21,6 +21,10 @@ struct UserPreset
     bool isReadable() const noexcept { return state.has_value(); }
 };
 
+// The component state in a preset file, when it is one of Tarnix's and the
+// saved-state reader accepts its state; files too large to be one are not read.
+std::optional<juce::MemoryBlock> readUserPresetState (const juce::File& file);
+
 // ~/.vst3/presets/Kestro/Tarnix on Linux, Documents\VST3 Presets\Kestro\Tarnix
 // on Windows, ~/Library/Audio/Presets/Kestro/Tarnix on macOS.
 juce::File defaultUserPresetFolder();

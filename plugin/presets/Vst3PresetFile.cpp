@@ -45,7 +45,10 @@ juce::String componentClassIdText()
     // JUCE's two fixed words, then the manufacturer and plug-in codes ("Kstr",
     // "Trnx") as the project declares them; the tests hold it to the factory
     // presets the VST3 SDK's own writer makes.
-    return "ABCDEF01" "9182FAEB" "4B737472" "54726E78";
+    return "ABCDEF01"
+           "9182FAEB"
+           "4B737472"
+           "54726E78";
 }
 
 juce::MemoryBlock encodeVst3Preset (const juce::MemoryBlock& componentState)

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #if JUCE_LINUX || JUCE_MAC
-    #include <csignal>
-    #include <sys/resource.h>
+ #include <csignal>
+ #include <sys/resource.h>
 #endif
 
 using namespace tarnix::presets;
@@ -65,8 +65,7 @@ TEST (Vst3PresetFile, RefusesWhatIsNotThisPluginsPreset)
     const auto good = encodeVst3Preset (stateOf ("Lo-Fi Beat Dust"));
     const auto size = good.getSize();
 
-    const auto changed = [&] (size_t offset, const void* bytes, size_t count)
-    {
+    const auto changed = [&] (size_t offset, const void* bytes, size_t count) {
         auto copy = good;
         copy.copyFrom (bytes, (int) offset, count);
         return copy;
@@ -211,10 +210,26 @@ TEST (UserPresetFolder, NamesEveryFileSystemTakes)
         const char* name;
         bool usable;
     } cases[] = {
-        { "Warm tape", true },      { "Bänd – 70s", true }, { "v1.2", true },  { "", false },       { "   ", false },
-        { "a/b", false },           { "a\\b", false },      { "a:b", false },  { "what?", false },  { "\"q\"", false },
-        { "tab\there", false },     { ".hidden", false },   { "end.", false }, { "end ", false },   { "CON", false },
-        { "nul.vstpreset", false }, { "com1", false },      { "COM10", true }, { "LPT9", false },   { "console", true },
+        { "Warm tape", true },
+        { "Bänd – 70s", true },
+        { "v1.2", true },
+        { "", false },
+        { "   ", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { "a:b", false },
+        { "what?", false },
+        { "\"q\"", false },
+        { "tab\there", false },
+        { ".hidden", false },
+        { "end.", false },
+        { "end ", false },
+        { "CON", false },
+        { "nul.vstpreset", false },
+        { "com1", false },
+        { "COM10", true },
+        { "LPT9", false },
+        { "console", true },
     };
 
     for (const auto& c : cases)

@@ -58,15 +58,16 @@ std::vector<MenuItem> presetMenuItems (const std::vector<UserPreset>& userPreset
     }
 
     items.push_back (heading ("Your presets", true));
-
-    if (userPresets.empty())
-        items.push_back (action (MenuItem::Action::none, "None saved yet", false));
-
+    const auto firstUserItem = items.size();
     const UserPreset* currentUser = nullptr;
 
     for (size_t i = 0; i < userPresets.size(); ++i)
     {
         const auto& preset = userPresets[i];
+
+        if (isFactoryCopy (preset))
+            continue;
+
         auto item = action (preset.isReadable() ? MenuItem::Action::loadUser : MenuItem::Action::none,
                             preset.isReadable() ? preset.name : preset.name + " (unreadable)",
                             preset.isReadable());
@@ -79,6 +80,9 @@ std::vector<MenuItem> presetMenuItems (const std::vector<UserPreset>& userPreset
         if (item.ticked)
             currentUser = &preset;
     }
+
+    if (items.size() == firstUserItem)
+        items.push_back (action (MenuItem::Action::none, "None saved yet", false));
 
     items.push_back (action (MenuItem::Action::save, asking ("Save preset"), true, true));
     items.push_back (action (MenuItem::Action::rename,
@@ -101,7 +105,7 @@ PresetChoice steppedChoice (const std::vector<UserPreset>& userPresets, const Pr
         order.push_back (factoryChoice ((int) i));
 
     for (const auto& preset : userPresets)
-        if (preset.isReadable())
+        if (preset.isReadable() && ! isFactoryCopy (preset))
             order.push_back (userChoice (preset));
 
     int position = -1;

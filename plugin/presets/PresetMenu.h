@@ -8,7 +8,8 @@
 
 // What the editor's preset menu holds, apart from how it is drawn: the
 // factory presets in the catalogue's order, the user's presets (sub-menus by
-// folder), the file actions and the steps to the previous and next preset.
+// folder; the factory presets' own files, which installers copy there, left
+// out), the file actions and the steps to the previous and next preset.
 namespace tarnix::presets
 {
 // The preset last loaded from the menu. Not saved with the state: a project

@@ -1,5 +1,6 @@
 #include "UserPresetFolder.h"
 
+#include "FactoryPresets.h"
 #include "SavedStateReader.h"
 #include "Vst3PresetFile.h"
 
@@ -68,6 +69,26 @@ std::optional<juce::MemoryBlock> readUserPresetState (const juce::File& file)
         return std::nullopt;
 
     return componentState;
+}
+
+bool isFactoryCopy (const UserPreset& preset)
+{
+    const auto* factory = findFactoryPreset (preset.name);
+
+    if (factory == nullptr || ! preset.isReadable())
+        return false;
+
+    const auto tree = state::readSavedState (preset.state->getData(), preset.state->getSize()).tree;
+
+    for (const auto& [id, value] : parameterValues (factory->settings))
+    {
+        const auto child = tree.getChildWithProperty ("id", id);
+
+        if (! child.isValid() || (float) child["value"] != value)
+            return false;
+    }
+
+    return true;
 }
 
 juce::File defaultUserPresetFolder()

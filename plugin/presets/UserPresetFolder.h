@@ -25,6 +25,12 @@ struct UserPreset
 // saved-state reader accepts its state; files too large to be one are not read.
 std::optional<juce::MemoryBlock> readUserPresetState (const juce::File& file);
 
+// True for a readable preset named as a factory preset (in any case) whose
+// nine values are that preset's: the installers put the factory presets' own
+// files into the user's folder, where VST3 hosts look, and those are not the
+// user's presets.
+bool isFactoryCopy (const UserPreset& preset);
+
 // ~/.vst3/presets/Kestro/Tarnix on Linux, Documents\VST3 Presets\Kestro\Tarnix
 // on Windows, ~/Library/Audio/Presets/Kestro/Tarnix on macOS.
 juce::File defaultUserPresetFolder();

@@ -88,10 +88,17 @@ TEST (PresetMenu, ListsFactoryThenUserPresetsByFolderWithTheActions)
                + "\nShow preset folder\n---\nPrevious preset\nNext preset";
     };
 
-    const std::vector<UserPreset> several { preset ("", "Mine"), preset ("", "Wrecked", false), preset ("Drums", "Kick"),
+    // The installers' copy of a factory preset is no preset of the user's; one
+    // that only shares the name is.
+    auto dustyCopy = preset ("", "Dusty LP");
+    dustyCopy.state = factoryPresetState (*findFactoryPreset ("Dusty LP"));
+    auto notDusty = preset ("", "Clean Crackle");
+    notDusty.state = factoryPresetState (*findFactoryPreset ("Dusty LP"));
+
+    const std::vector<UserPreset> several { notDusty, dustyCopy, preset ("", "Mine"), preset ("", "Wrecked", false), preset ("Drums", "Kick"),
                                             preset ("Drums/Old", "Snare"), preset ("Keys", "Mine") };
     PresetChoice second = factoryChoice (1);
-    PresetChoice kick = userChoice (several[2]);
+    PresetChoice kick = userChoice (several[4]);
     PresetChoice gone = userChoice (preset ("", "Deleted meanwhile"));
 
     const struct
@@ -102,14 +109,15 @@ TEST (PresetMenu, ListsFactoryThenUserPresetsByFolderWithTheActions)
         juce::String expected;
     } cases[] = {
         { "no user presets, none chosen", {}, {}, "# Factory presets\n" + factoryLines() + "\n---\n# Your presets\nNone saved yet -\n" + tail ({}) },
+        { "only the installers' copies", { dustyCopy }, {}, "# Factory presets\n" + factoryLines() + "\n---\n# Your presets\nNone saved yet -\n" + tail ({}) },
         { "a factory preset chosen", {}, second, "# Factory presets\n" + factoryLines (1) + "\n---\n# Your presets\nNone saved yet -\n" + tail ({}) },
         { "user presets in folders, one unreadable, a name twice",
           several,
           kick,
-          "# Factory presets\n" + factoryLines() + "\n---\n# Your presets\nMine\nWrecked (unreadable) -\nDrums > Kick *\nDrums/Old > Snare\nKeys > Mine\n"
+          "# Factory presets\n" + factoryLines() + "\n---\n# Your presets\nClean Crackle\nMine\nWrecked (unreadable) -\nDrums > Kick *\nDrums/Old > Snare\nKeys > Mine\n"
               + tail ("Kick") },
         { "the chosen user preset is gone", several, gone,
-          "# Factory presets\n" + factoryLines() + "\n---\n# Your presets\nMine\nWrecked (unreadable) -\nDrums > Kick\nDrums/Old > Snare\nKeys > Mine\n"
+          "# Factory presets\n" + factoryLines() + "\n---\n# Your presets\nClean Crackle\nMine\nWrecked (unreadable) -\nDrums > Kick\nDrums/Old > Snare\nKeys > Mine\n"
               + tail ({}) },
     };
 

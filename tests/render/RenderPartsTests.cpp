@@ -94,7 +94,7 @@ TEST (RenderOptions, RefusesMistakesWithAReason)
         { { "--demo", "-o", "out" }, "--demo cannot be combined with -o DIR" },
         { { "a.wav", "-o", "out", "--save-state", "s" }, "--save-state cannot be combined with -o DIR" },
         { { "--preset" }, "--preset needs a preset name" },
-        { { "--preset", "Dusty" }, "unknown preset \"Dusty\" (see tarnix-render --list-presets): Just a Little Age, Dusty LP, " },
+        { { "--preset", "  " }, "--preset needs a preset name" },
         { { "--preset", "Dusty LP", "--preset=Clean Crackle" }, "--preset is given twice" },
         { { "--list-presets=all" }, "--list-presets takes no value" },
     };

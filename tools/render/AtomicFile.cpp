@@ -146,6 +146,50 @@ juce::String temporaryNameFor (const juce::String& targetName, juce::uint32 uniq
     return "." + leadingBytes (targetName, longestName - 1 - (size_t) suffix.getNumBytesAsUTF8()) + suffix;
 }
 
+// How far the writers got, kept apart from the stream, which is gone (and
+// its last buffer flushed, unchecked) before the file can be measured.
+struct AtomicFile::Tally
+{
+    juce::int64 end = 0; // the furthest byte written to the stream
+    int error = 0;       // errno of the first failed write; -1 for a short one, which sets none
+};
+
+namespace
+{
+class TalliedStream final : public juce::FileOutputStream
+{
+public:
+    TalliedStream (const juce::File& fileToWrite, std::shared_ptr<AtomicFile::Tally> tallyToUse)
+        : juce::FileOutputStream (fileToWrite), tally (std::move (tallyToUse))
+    {
+    }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        errno = 0;
+        return note (juce::FileOutputStream::write (data, numBytes));
+    }
+
+    bool writeRepeatedByte (juce::uint8 byte, size_t numBytes) override
+    {
+        errno = 0;
+        return note (juce::FileOutputStream::writeRepeatedByte (byte, numBytes));
+    }
+
+private:
+    bool note (bool written)
+    {
+        if (! written && tally->error == 0)
+            tally->error = errno != 0 ? errno : -1;
+
+        tally->end = juce::jmax (tally->end, getPosition());
+        return written;
+    }
+
+    std::shared_ptr<AtomicFile::Tally> tally;
+};
+} // namespace
+
 AtomicFile::AtomicFile (const juce::File& targetFile) : target (targetFile)
 {
     static std::atomic<juce::uint32> counter { 0 };
@@ -189,7 +233,8 @@ juce::Result AtomicFile::openStream (std::unique_ptr<juce::FileOutputStream>& st
 #endif
     created = true;
 
-    stream = std::make_unique<juce::FileOutputStream> (temporary);
+    tally = std::make_shared<Tally>();
+    stream = std::make_unique<TalliedStream> (temporary, tally);
 
     if (stream->failedToOpen())
     {
@@ -203,18 +248,34 @@ juce::Result AtomicFile::openStream (std::unique_ptr<juce::FileOutputStream>& st
 
 juce::Result AtomicFile::writeData (const juce::MemoryBlock& data)
 {
-    std::unique_ptr<juce::FileOutputStream> stream;
+    {
+        std::unique_ptr<juce::FileOutputStream> stream;
 
-    if (auto opened = openStream (stream); opened.failed())
-        return opened;
+        if (auto opened = openStream (stream); opened.failed())
+            return opened;
 
-    stream->write (data.getData(), data.getSize());
-    stream->flush();
+        stream->write (data.getData(), data.getSize());
+    }
 
-    if (stream->getStatus().failed())
-        return stream->getStatus();
+    return checkWritten();
+}
 
-    return juce::Result::ok();
+juce::Result AtomicFile::checkWritten() const
+{
+    if (tally == nullptr)
+        return juce::Result::fail ("nothing was written");
+
+    const auto error = tally->error;
+
+    if (error == 0 && temporary.getSize() == tally->end)
+        return juce::Result::ok();
+
+#if ! JUCE_WINDOWS
+    if (error > 0 && error != ENOSPC && error != EFBIG && error != EDQUOT)
+        return juce::Result::fail (juce::String (std::strerror (error)));
+#endif
+
+    return juce::Result::fail ("the disk is full or the file is too large");
 }
 
 juce::Result AtomicFile::commit (bool replaceExisting)

@@ -26,9 +26,17 @@ public:
     // Writes the whole block to the temporary file.
     juce::Result writeData (const juce::MemoryBlock& data);
 
+    // Once the stream from openStream() is gone: fails when the file on disk
+    // holds less than was written to the stream, or a write failed. A short
+    // write (a disk filling up, a file size limit) is not reported by JUCE's
+    // stream, so the size is what tells.
+    juce::Result checkWritten() const;
+
     // Moves the temporary file into place. Without `replaceExisting` it fails,
     // changing nothing, when the target exists by then.
     juce::Result commit (bool replaceExisting);
+
+    struct Tally;
 
 private:
     void forget();
@@ -37,6 +45,7 @@ private:
     juce::File temporary;
     int registration = -1;
     bool created = false, committed = false;
+    std::shared_ptr<Tally> tally;
 
     JUCE_DECLARE_NON_COPYABLE (AtomicFile)
 };

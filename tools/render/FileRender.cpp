@@ -108,6 +108,10 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
     if (rendered.stats.readFailed)
         return Failure { "cannot read " + quoted (job.inName) + ": " + result.getErrorMessage() + " (" + quoted (job.outName) + " was not written)" };
 
+    // Before the writer's own complaint: a disk that filled up is named as such.
+    if (auto whole = output->checkWritten(); whole.failed())
+        return Failure { cannotWrite + whole.getErrorMessage() };
+
     if (result.failed())
         return Failure { cannotWrite + result.getErrorMessage() };
 

@@ -8,6 +8,7 @@
 
 #include "PluginProcessor.h"
 #include "SavedStateReader.h"
+#include "presets/UserPresetFolder.h"
 
 #include <csignal>
 #include <optional>
@@ -89,12 +90,14 @@ private:
     double lastUpdate = 0.0;
 };
 
-// The processor, set up as a host restores a project: the factory preset,
-// then the state, then the parameter changes on top.
-std::optional<Failure> setUpProcessor (KestrotarnixAudioProcessor& processor, const Options& options, const juce::MemoryBlock& stateIn)
+// The processor, set up as a host restores a project: the preset, then the
+// state, then the parameter changes on top.
+std::optional<Failure> setUpProcessor (KestrotarnixAudioProcessor& processor,
+                                       const Options& options,
+                                       const ChosenPreset& preset,
+                                       const juce::MemoryBlock& stateIn)
 {
-    if (options.presetName.isNotEmpty())
-        applyFactoryPreset (processor, options.presetName);
+    applyPreset (processor, preset);
 
     if (stateIn.getSize() > 0)
         processor.setStateInformation (stateIn.getData(), (int) stateIn.getSize());
@@ -113,7 +116,7 @@ std::optional<Failure> readSettings (const Options& options, juce::MemoryBlock& 
     return std::nullopt;
 }
 
-std::optional<Failure> renderFiles (const Options& options, Console& console)
+std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& preset, Console& console)
 {
     const auto demo = options.rendersDemo();
     const auto inFile = demo ? juce::File() : resolve (options.inputPath);
@@ -156,7 +159,7 @@ std::optional<Failure> renderFiles (const Options& options, Console& console)
 
     auto processor = std::make_unique<KestrotarnixAudioProcessor>();
 
-    if (auto failure = setUpProcessor (*processor, options, stateIn))
+    if (auto failure = setUpProcessor (*processor, options, preset, stateIn))
         return failure;
 
     AudioFileFormats formats;
@@ -222,7 +225,10 @@ std::optional<Failure> renderFiles (const Options& options, Console& console)
 
 // Many inputs into one folder: the settings are checked once, before any
 // file is touched, and each job builds its own processor from them.
-int renderManyFiles (const Options& options, Console& console, const std::function<int (const Failure&)>& reportFailure)
+int renderManyFiles (const Options& options,
+                     const ChosenPreset& preset,
+                     Console& console,
+                     const std::function<int (const Failure&)>& reportFailure)
 {
     BatchPlan plan;
 
@@ -241,13 +247,13 @@ int renderManyFiles (const Options& options, Console& console, const std::functi
     {
         KestrotarnixAudioProcessor check;
 
-        if (auto failure = setUpProcessor (check, options, stateIn))
+        if (auto failure = setUpProcessor (check, options, preset, stateIn))
             return reportFailure (*failure);
     }
 
-    const ProcessorFactory makeProcessor = [&options, &stateIn]() -> std::unique_ptr<juce::AudioProcessor> {
+    const ProcessorFactory makeProcessor = [&options, &preset, &stateIn]() -> std::unique_ptr<juce::AudioProcessor> {
         auto processor = std::make_unique<KestrotarnixAudioProcessor>();
-        setUpProcessor (*processor, options, stateIn);
+        setUpProcessor (*processor, options, preset, stateIn);
         return processor;
     };
 
@@ -309,17 +315,26 @@ int runRenderer (const juce::StringArray& args, Console& console)
         }
 
         case Action::listPresets:
-            console.out (presetList());
+            console.out (presetList (presets::defaultUserPresetFolder()));
             return exitSuccess;
 
         case Action::render:
             break;
     }
 
-    if (options.rendersBatch())
-        return renderManyFiles (options, console, [&reportFailure] (const Failure& failure) { return reportFailure (failure.message, failure.exitCode); });
+    ChosenPreset preset;
 
-    if (auto failure = renderFiles (options, console))
+    if (options.presetName.isNotEmpty())
+        if (auto failure = choosePreset (options.presetName, presets::defaultUserPresetFolder(), preset))
+            return reportFailure (failure->message, failure->exitCode);
+
+    if (preset.notice.isNotEmpty())
+        console.err ("tarnix-render: warning: " + preset.notice + "\n");
+
+    if (options.rendersBatch())
+        return renderManyFiles (options, preset, console, [&reportFailure] (const Failure& failure) { return reportFailure (failure.message, failure.exitCode); });
+
+    if (auto failure = renderFiles (options, preset, console))
     {
         if (failure->exitCode == exitInterrupted)
             return reportFailure (describeStop (console) + ": " + failure->message, stopExitCode (console));

@@ -1,7 +1,5 @@
 #include "RenderOptions.h"
 
-#include "FactoryPresets.h"
-
 namespace tarnix::render
 {
 namespace
@@ -71,20 +69,15 @@ juce::Result parseAssignment (const juce::String& text, std::vector<ParameterAss
     return juce::Result::ok();
 }
 
+// Only the form is checked here: which preset the name means, factory or
+// the user's, is found once the command line is read.
 juce::Result parsePreset (const juce::String& text, juce::String& presetName)
 {
     if (presetName.isNotEmpty())
         return juce::Result::fail ("--preset is given twice");
 
-    if (tarnix::presets::findFactoryPreset (text) == nullptr)
-    {
-        juce::StringArray names;
-
-        for (const auto& preset : tarnix::presets::factoryPresets())
-            names.add (preset.name);
-
-        return juce::Result::fail ("unknown preset \"" + text + "\" (see tarnix-render --list-presets): " + names.joinIntoString (", "));
-    }
+    if (text.trim().isEmpty())
+        return juce::Result::fail ("--preset needs a preset name (see tarnix-render --list-presets)");
 
     presetName = text;
     return juce::Result::ok();
@@ -378,8 +371,9 @@ Options:
                      parameter's name or ID in any case ("Hiss Volume",
                      hissvolume, hissVolumeID); VALUE is in the parameter's own
                      units: -6, 12.5, on/off, true/false, 1/0
-  --preset NAME      start from a factory preset, NAME in any case; --state
-                     and --set apply after it
+  --preset NAME      start from a factory preset or one of your own presets
+                     (Folder/NAME for one in a sub-folder), NAME in any case;
+                     --state and --set apply after it
   --state FILE       start from a saved Tarnix state (--set applies after it)
   --save-state FILE  write the final state to FILE once the render succeeded
   --block N          block size in samples, 1 to 65536 (default 512)
@@ -395,7 +389,8 @@ Options:
   -f, --force        replace an existing OUT (or --save-state FILE)
   -q, --quiet        print nothing but errors
   --list-parameters  list the parameters: IDs, names, ranges and defaults
-  --list-presets     list the factory presets and what each one is for
+  --list-presets     list the factory presets and what each one is for, then
+                     your own presets and the folder they are in
   -h, --help         show this help
   -V, --version      show the version
   --                 end of options: what follows is file names, even one

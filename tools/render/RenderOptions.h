@@ -37,7 +37,7 @@ struct Options
     juce::String outputFormat;    // --format: "wav", "aiff", "flac", "ogg"; empty keeps each input's
     int jobs = 0;                 // --jobs: files rendered at a time; 0: one per core
     std::vector<ParameterAssignment> assignments;
-    juce::String presetName; // a factory preset, checked against the table
+    juce::String presetName; // a factory or user preset's name, as given
     juce::String stateInPath;
     juce::String stateOutPath;
     int blockSize = defaultBlockSize;

@@ -58,6 +58,10 @@ void handleStopSignals()
     // A closed stdout is seen as a failed write, which stops the work the
     // same way, instead of killing the program in the middle of it.
     std::signal (SIGPIPE, SIG_IGN);
+
+    // Past a file size limit (ulimit -f) a write fails and is reported, where
+    // the signal would kill the program with its temporary file left behind.
+    std::signal (SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -25,6 +25,44 @@ juce::MemoryBlock componentState (juce::AudioPluginInstance& vst3)
             component.fromBase64Encoding (child->getAllSubText());
     return component;
 }
+
+// The component state inside a .vstpreset file: the "Comp" entry of the
+// chunk list whose offset ends the header (little-endian, as on every platform).
+juce::MemoryBlock componentStateInPresetFile (const juce::MemoryBlock& file)
+{
+    const auto* bytes = static_cast<const char*> (file.getData());
+    const auto read64 = [&] (size_t at) { return (size_t) juce::ByteOrder::littleEndianInt64 (bytes + at); };
+    const auto list = read64 (40);
+
+    for (size_t entry = list + 8; entry + 20 <= file.getSize(); entry += 20)
+        if (std::memcmp (bytes + entry, "Comp", 4) == 0)
+            return juce::MemoryBlock (bytes + read64 (entry + 4), read64 (entry + 12));
+
+    return {};
+}
+
+// One second of the test signal through both, block by block: equal to the last bit.
+void expectSameRender (juce::AudioPluginInstance& vst3, clap::HostedPlugin& clap, double rate)
+{
+    vst3.setPlayConfigDetails (2, 2, rate, goldenBlockSize);
+    vst3.prepareToPlay (rate, goldenBlockSize);
+    ASSERT_TRUE (clap.activate (rate, goldenBlockSize));
+
+    auto fromVst3 = makeTestSignal (2, (int) rate, rate, 0.5f);
+    auto fromClap = fromVst3;
+    juce::MidiBuffer midi;
+    for (int start = 0; start + goldenBlockSize <= fromVst3.getNumSamples(); start += goldenBlockSize)
+    {
+        juce::AudioBuffer<float> block (fromVst3.getArrayOfWritePointers(), 2, start, goldenBlockSize);
+        vst3.processBlock (block, midi);
+        juce::AudioBuffer<float> clapBlock (fromClap.getArrayOfWritePointers(), 2, start, goldenBlockSize);
+        clap.process (clapBlock);
+    }
+    vst3.releaseResources();
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (fromVst3.getReadPointer (ch), fromClap.getReadPointer (ch), sizeof (float) * (size_t) fromVst3.getNumSamples()), 0) << "channel " << ch;
+}
 } // namespace
 
 TEST (HostClap, AVst3StateLoadsIntoTheClapAndBothRenderItBitForBit)
@@ -55,22 +93,37 @@ TEST (HostClap, AVst3StateLoadsIntoTheClapAndBothRenderItBitForBit)
     const std::string trailer (begin + saved.getSize(), begin + state.getSize());
     EXPECT_NE (trailer.find ("JUCEPrivateData"), std::string::npos);
 
-    vst3->setPlayConfigDetails (2, 2, rate, goldenBlockSize);
-    vst3->prepareToPlay (rate, goldenBlockSize);
-    ASSERT_TRUE (clap.activate (rate, goldenBlockSize));
+    expectSameRender (*vst3, clap, rate);
+}
 
-    auto fromVst3 = makeTestSignal (2, (int) rate, rate, 0.5f);
-    auto fromClap = fromVst3;
-    juce::MidiBuffer midi;
-    for (int start = 0; start + goldenBlockSize <= fromVst3.getNumSamples(); start += goldenBlockSize)
+TEST (HostClap, AUserPresetFileLoadsInTheVst3AndTheClapAndBothRenderItEqually)
+{
+    constexpr double rate = 44100.0;
+    juce::MemoryBlock file;
+    ASSERT_TRUE (juce::File (TARNIX_FIXTURES_DIR).getChildFile ("presets/user-preset.vstpreset").loadFileAsData (file));
+
+    // The VST3 takes the file as a host's preset browser hands it over.
+    auto vst3 = host().load ("VST3", rate, goldenBlockSize);
+    ASSERT_NE (vst3, nullptr);
+    struct Loader : juce::ExtensionsVisitor
     {
-        juce::AudioBuffer<float> block (fromVst3.getArrayOfWritePointers(), 2, start, goldenBlockSize);
-        vst3->processBlock (block, midi);
-        juce::AudioBuffer<float> clapBlock (fromClap.getArrayOfWritePointers(), 2, start, goldenBlockSize);
-        clap.process (clapBlock);
-    }
-    vst3->releaseResources();
+        explicit Loader (const juce::MemoryBlock& d) : data (d) {}
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (data); }
+        const juce::MemoryBlock& data;
+        bool loaded = false;
+    } loader (file);
+    vst3->getExtensions (loader);
+    ASSERT_TRUE (loader.loaded);
 
-    for (int ch = 0; ch < 2; ++ch)
-        EXPECT_EQ (std::memcmp (fromVst3.getReadPointer (ch), fromClap.getReadPointer (ch), sizeof (float) * (size_t) fromVst3.getNumSamples()), 0) << "channel " << ch;
+    clap::HostedPlugin clap;
+    const auto state = componentStateInPresetFile (file);
+    ASSERT_TRUE (clap.load (state.getData(), state.getSize()));
+
+    for (const auto& row : KestroParameters::parameterTable)
+    {
+        EXPECT_NEAR (clap.value (row.clapId), goldenCustom.get (row.param), 1.0e-4) << row.name;
+        EXPECT_NEAR (findParameter (*vst3, row.name)->getValue(), (goldenCustom.get (row.param) - row.min) / (row.max - row.min), 1.0e-5) << row.name;
+    }
+
+    expectSameRender (*vst3, clap, rate);
 }

@@ -41,6 +41,16 @@ if(TARNIX_SHARED_CODE_ONLY)
     set_target_properties(Tarnix_VST3 PROPERTIES EXCLUDE_FROM_ALL ON)
 endif()
 
+# The standalone app is JUCE's with an application class and window of our
+# own (standalone/). Only the app's target takes the flag: on the shared code
+# it would rebuild every JUCE module.
+if(TARGET Tarnix_Standalone)
+    target_compile_definitions(Tarnix_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+    target_sources(Tarnix_Standalone PRIVATE
+        standalone/StandaloneApp.cpp
+        standalone/StandaloneWindow.cpp)
+endif()
+
 juce_generate_juce_header(Tarnix)
 
 # What a host talks to: the processor, its parameters and its editor. The

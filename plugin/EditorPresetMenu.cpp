@@ -97,7 +97,23 @@ juce::PopupMenu EditorPresetMenu::makeMenu (const std::vector<MenuItem>& items)
     return menu;
 }
 
-void EditorPresetMenu::show()
+void EditorPresetMenu::show() { open (juce::PopupMenu::Options().withParentComponent (&editor).withMousePosition()); }
+
+void EditorPresetMenu::showUnder (juce::Rectangle<int> screenArea)
+{
+    auto options = juce::PopupMenu::Options().withParentComponent (&editor);
+    // JUCE keeps the menu inside the editor's area less its border, and
+    // places it at the editor's corner when the target lies wholly outside:
+    // an area above reaches down into the editor instead.
+    const auto top = editor.getScreenY() + editor.getLookAndFeel().getPopupMenuBorderSizeWithOptions (options) + 1;
+
+    if (screenArea.getBottom() < top)
+        screenArea.setBottom (top);
+
+    open (options.withTargetScreenArea (screenArea));
+}
+
+void EditorPresetMenu::open (const juce::PopupMenu::Options& options)
 {
     if (dialog != nullptr)
         return;
@@ -106,7 +122,7 @@ void EditorPresetMenu::show()
     const auto items = presetMenuItems (listed, processor.presetChoice);
     const std::weak_ptr<EditorPresetMenu*> weak = self;
 
-    makeMenu (items).showMenuAsync (juce::PopupMenu::Options().withParentComponent (&editor).withMousePosition(),
+    makeMenu (items).showMenuAsync (options,
                                     [weak, items] (int chosen) {
                                         const auto alive = weak.lock();
 

@@ -21,6 +21,9 @@ public:
 
     // Lists the user's presets anew and opens the menu at the pointer.
     void show();
+    // The same, under an area of the screen (a button). One above the editor,
+    // as in the standalone app's title bar, gets the menu at the editor's top.
+    void showUnder (juce::Rectangle<int> screenArea);
 
     // The menu for the items, each item's ID its position in items plus one.
     static juce::PopupMenu makeMenu (const std::vector<tarnix::presets::MenuItem>& items);
@@ -47,6 +50,7 @@ private:
     void tell (const juce::String& title, const juce::String& message);
     void showDialog (std::unique_ptr<juce::AlertWindow> window, std::function<void (int)> onResult);
 
+    void open (const juce::PopupMenu::Options& options);
     void saveAskingToReplace (const juce::String& name);
     const tarnix::presets::UserPreset* currentUserPreset() const;
 

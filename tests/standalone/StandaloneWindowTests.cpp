@@ -1,0 +1,103 @@
+// The standalone app's window as a user meets it: a Presets button beside
+// Options in the title bar opens the editor's preset menu inside the editor,
+// under the button, and still does after "Reset to default state" has put a
+// new editor in. A screenshot of the window with the menu open is kept.
+// Under xvfb there is no sound card: JUCE's device manager opens no device.
+
+#include "EditorTestSupport.h"
+#include "StandaloneWindow.h"
+
+using namespace editor_test;
+
+namespace
+{
+KestrotarnixAudioProcessorEditor* editorOf (StandaloneWindow& window)
+{
+    return dynamic_cast<KestrotarnixAudioProcessorEditor*> (window.getAudioProcessor()->getActiveEditor());
+}
+
+// A press on the button where a user would press it, the pointer there too.
+void pressAtCentre (juce::Button& button)
+{
+    const auto where = button.getLocalBounds().getCentre();
+    juce::Desktop::setMousePosition (button.localPointToGlobal (where));
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), where.toFloat(),
+                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &button, &button, juce::Time::getCurrentTime(), where.toFloat(), juce::Time::getCurrentTime(), 1, false);
+    dynamic_cast<juce::MouseListener&> (button).mouseDown (event);
+    pumpMessages (300);
+}
+
+void saveSnapshot (juce::Component& window, const juce::String& name)
+{
+    const auto folder = juce::File (TARNIX_STANDALONE_SCREENSHOT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (window.createComponentSnapshot (window.getLocalBounds()), stream);
+}
+
+// Presses Presets and checks the menu opened inside the editor, under the button.
+void expectPresetsOpensMenuInEditor (StandaloneWindow& window, const char* snapshot = nullptr)
+{
+    auto* editor = editorOf (window);
+    ASSERT_NE (editor, nullptr);
+    const auto ownChildren = editor->getNumChildComponents();
+    auto& presets = window.getPresetsButton();
+
+    pressAtCentre (presets);
+    ASSERT_EQ (editor->getNumChildComponents(), ownChildren + 1) << "no menu opened inside the editor";
+
+    auto* menu = editor->getChildren().getLast();
+    EXPECT_TRUE (menu->isShowing());
+    const auto menuArea = menu->getScreenBounds();
+    const auto buttonArea = presets.getScreenBounds();
+    EXPECT_GE (menuArea.getY(), buttonArea.getBottom());
+    EXPECT_GE (menuArea.getX(), buttonArea.getX());
+    EXPECT_LE (menuArea.getX(), buttonArea.getRight());
+
+    if (snapshot != nullptr)
+        saveSnapshot (window, snapshot);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (200);
+    EXPECT_EQ (editor->getNumChildComponents(), ownChildren);
+}
+} // namespace
+
+TEST (StandaloneWindow, PresetsBesideOptionsOpensTheEditorsPresetMenuAlsoAfterAReset)
+{
+    StandaloneWindow window ("Tarnix", juce::Colours::darkgrey, nullptr, false);
+    window.setVisible (true);
+    pumpMessages (300);
+    // JUCE closes the menus of an application that has no focus at once.
+    window.toFront (true);
+    pumpMessages (100);
+
+    // In the title bar, right of Options, the same height, each reached where it is drawn.
+    auto* options = window.findOptionsButton();
+    ASSERT_NE (options, nullptr);
+    EXPECT_EQ (options->getButtonText(), "Options");
+    auto& presets = window.getPresetsButton();
+    EXPECT_TRUE (presets.isShowing());
+    EXPECT_EQ (presets.getButtonText(), "Presets");
+    EXPECT_EQ (presets.getY(), options->getY());
+    EXPECT_EQ (presets.getHeight(), options->getHeight());
+    EXPECT_GT (presets.getX(), options->getRight());
+    EXPECT_LE (presets.getX(), options->getRight() + 8);
+    EXPECT_LE (presets.getBottom(), window.getTitleBarHeight());
+    EXPECT_EQ (window.getComponentAt (options->getBounds().getCentre()), options);
+    EXPECT_EQ (window.getComponentAt (presets.getBounds().getCentre()), &presets);
+
+    expectPresetsOpensMenuInEditor (window, "standalone-preset-menu.png");
+
+    // Options > "Reset to default state" makes a new processor and editor.
+    window.resetToDefaultState();
+    pumpMessages (300);
+    window.toFront (true);
+    pumpMessages (100);
+    ASSERT_NE (editorOf (window), nullptr);
+    EXPECT_EQ (window.findOptionsButton(), options);
+    expectPresetsOpensMenuInEditor (window);
+}

@@ -16,6 +16,8 @@ packages=(
   # the CLAP 1.1.1 C headers (under /usr/share/dpf/distrho/src/clap/)
   dpf-source
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+  # tarnix-render's input files (libmpg123 for MPEG audio)
+  libsndfile1-dev libmpg123-dev
   libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libxcursor-dev libxcomposite-dev libgl-dev
   # tests and benchmarks

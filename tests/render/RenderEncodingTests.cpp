@@ -1,7 +1,8 @@
-// Every sample encoding the renderer reads decodes to the samples that sox
-// reads from the same file; every other one is refused by name.
+// Every encoding the renderer reads decodes to the samples that sox reads
+// from the same file (for the lossy codecs sox lacks here, to the signal that
+// was coded, within the codec's error); every other one is refused by name.
 
-#include "RenderTestSupport.h"
+#include "InputTestFiles.h"
 
 #include "AudioInput.h"
 
@@ -10,32 +11,6 @@ namespace render = tarnix::render;
 
 namespace
 {
-// Runs a program to its end, at most 30 s.
-bool runProgram (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-
-    if (! process.start (command, 0))
-        return false;
-
-    if (! process.waitForProcessToFinish (30000))
-    {
-        process.kill();
-        return false;
-    }
-
-    return process.getExitCode() == 0;
-}
-
-juce::String sox()
-{
-    for (const auto* path : { "/usr/bin/sox", "/usr/local/bin/sox" })
-        if (juce::File (path).existsAsFile())
-            return path;
-
-    return {};
-}
-
 // The file's samples as sox reads them, interleaved.
 std::vector<double> decodeWithSox (const juce::File& file, const TempDir& dir)
 {
@@ -54,7 +29,7 @@ std::vector<double> decodeWithRenderer (const juce::File& file, juce::String& fa
 {
     std::unique_ptr<render::AudioInput> input;
 
-    if (auto opened = render::openAudioInput (file, render::fileTypeOf (file), input); opened.failed())
+    if (auto opened = render::openAudioInput (file, input); opened.failed())
     {
         failure = opened.getErrorMessage();
         return {};
@@ -79,7 +54,8 @@ std::vector<double> decodeWithRenderer (const juce::File& file, juce::String& fa
     return samples;
 }
 
-void expectSameSamples (const std::vector<double>& ours, const std::vector<double>& reference)
+// Exact up to the float that carries each sample, by default.
+void expectSameSamples (const std::vector<double>& ours, const std::vector<double>& reference, double tolerance = 6.0e-8)
 {
     ASSERT_EQ (ours.size(), reference.size());
     ASSERT_FALSE (ours.empty());
@@ -88,8 +64,7 @@ void expectSameSamples (const std::vector<double>& ours, const std::vector<doubl
     for (size_t i = 0; i < ours.size(); ++i)
         worst = std::max (worst, std::abs (ours[i] - reference[i]) / std::max (1.0, std::abs (reference[i])));
 
-    // Exact up to the float that carries each sample.
-    EXPECT_LE (worst, 6.0e-8);
+    EXPECT_LE (worst, tolerance);
 }
 
 // Hand-made, since sox writes neither: 12 and 20 bits, left-justified in 2
@@ -199,6 +174,9 @@ TEST (RenderEncodings, EveryEncodingReadDecodesAsSoxDecodesIt)
         { "f64.wav", { "-e", "floating-point", "-b", "64" } },
         { "alaw.wav", { "-e", "a-law" } },
         { "ulaw.wav", { "-e", "u-law" } },
+        { "ima.wav", { "-e", "ima-adpcm" } },
+        { "ms.wav", { "-e", "ms-adpcm" } },
+        { "gsm.wav", { "-c", "1", "-e", "gsm-full-rate" } },
         { "s8.aiff", { "-b", "8" } },
         { "s16.aiff", { "-b", "16" } },
         { "s24.aiff", { "-b", "24" } },
@@ -207,6 +185,18 @@ TEST (RenderEncodings, EveryEncodingReadDecodesAsSoxDecodesIt)
         { "f64.aifc", { "-e", "floating-point", "-b", "64" } },
         { "s16.flac", { "-b", "16" } },
         { "s24.flac", { "-b", "24" } },
+        { "s16.w64", { "-b", "16" } },
+        { "s24.w64", { "-b", "24" } }, // not float: sox reads its own float W64 scaled wrong
+        { "s24.caf", { "-b", "24" } },
+        { "ulaw.caf", { "-e", "u-law" } },
+        { "alaw.au", { "-e", "a-law" } },
+        { "f64.au", { "-e", "floating-point", "-b", "64" } },
+        { "s8.voc", { "-b", "8" } },
+        { "s24.paf", { "-b", "24" } },
+        { "s16.sph", { "-b", "16" } },
+        { "s16.sf", { "-b", "16" } },
+        { "s8.8svx", { "-c", "1", "-b", "8" } },
+        { "s16.avr", { "-b", "16" } },
     };
 
     for (const auto& [name, encoding] : madeBySox)
@@ -219,6 +209,26 @@ TEST (RenderEncodings, EveryEncodingReadDecodesAsSoxDecodesIt)
 
         juce::String failure;
         expectSameSamples (decodeWithRenderer (dir.file (name), failure), decodeWithSox (dir.file (name), dir));
+        EXPECT_EQ (failure, "");
+    }
+
+    // Ogg Vorbis: sox decodes it to 16 bits, so the two agree to 1/32768.
+    {
+        SCOPED_TRACE ("vorbis.ogg");
+        ASSERT_TRUE (runProgram ({ sox(), "-n", "-r", "8000", "-c", "2", "-C", "6", dir.path ("vorbis.ogg"), "synth", "0.05", "sine", "440", "sine", "660" }));
+        juce::String failure;
+        expectSameSamples (decodeWithRenderer (dir.file ("vorbis.ogg"), failure), decodeWithSox (dir.file ("vorbis.ogg"), dir), 1.0 / 32768.0);
+        EXPECT_EQ (failure, "");
+    }
+
+    // RF64, which sox does not write: libsndfile's writer copies the 24-bit
+    // WAV's sample codes, and the file must read as sox reads the WAV.
+    {
+        SCOPED_TRACE ("s24.rf64");
+        ASSERT_TRUE (copyWithSndfile (dir.file ("s24.wav"), dir.file ("s24.rf64"), SF_FORMAT_RF64 | SF_FORMAT_PCM_24));
+        ASSERT_EQ (std::memcmp (fileBytes (dir.file ("s24.rf64")).getData(), "RF64", 4), 0);
+        juce::String failure;
+        expectSameSamples (decodeWithRenderer (dir.file ("s24.rf64"), failure), decodeWithSox (dir.file ("s24.wav"), dir));
         EXPECT_EQ (failure, "");
     }
 
@@ -252,34 +262,84 @@ TEST (RenderEncodings, EveryEncodingReadDecodesAsSoxDecodesIt)
     }
 }
 
+// sox reads neither Opus nor MP3 here: each is coded by libsndfile's writers
+// from a known signal and must decode to it, at its full length and in time
+// (the codec's delay taken off), within the codec's error: an RMS error at
+// most a tenth of the signal's (-20 dB) at these default rates.
+TEST (RenderEncodings, OpusAndMp3DecodeToTheSignalCoded)
+{
+    TempDir dir;
+    juce::AudioBuffer<float> signal (2, 24000);
+
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+    {
+        signal.setSample (0, i, 0.4f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) i / 48000.0f));
+        signal.setSample (1, i, 0.4f * std::sin (juce::MathConstants<float>::twoPi * 660.0f * (float) i / 48000.0f));
+    }
+
+    for (const auto& [name, format] : { std::pair { "coded.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS }, std::pair { "coded.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III } })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (writeWithSndfile (dir.file (name), signal, 48000, format));
+
+        juce::String failure;
+        const auto decoded = decodeWithRenderer (dir.file (name), failure);
+        EXPECT_EQ (failure, "");
+        ASSERT_EQ (decoded.size(), (size_t) signal.getNumSamples() * 2);
+        auto error = 0.0, power = 0.0;
+
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto original = (double) signal.getSample (ch, i);
+                error += std::pow (decoded[(size_t) (2 * i + ch)] - original, 2.0);
+                power += original * original;
+            }
+        }
+
+        EXPECT_LE (std::sqrt (error / power), 0.1);
+    }
+}
+
 TEST (RenderEncodings, AnEncodingNotReadIsRefusedByName)
 {
     ASSERT_TRUE (sox().isNotEmpty()) << "sox is needed (scripts/install-deps.sh installs it)";
     TempDir dir;
+    ASSERT_TRUE (runProgram ({ sox(), "-n", "-r", "8000", "-c", "1", "-b", "16", dir.path ("pcm.wav"), "synth", "0.1", "sine", "440" }));
+    ASSERT_TRUE (runProgram ({ sox(), dir.path ("pcm.wav"), dir.path ("pcm.caf") }));
+    const auto wav = fileBytes (dir.file ("pcm.wav"));
+    const auto caf = fileBytes (dir.file ("pcm.caf"));
 
-    // Made by "sox -n -r 8000 -c 1 -e <encoding> FILE synth 0.1 sine 440", except ima4.aifc (by hand).
-    const std::tuple<const char*, const char*, juce::String> cases[] = {
-        { "ima.wav", "ima-adpcm", "its encoding, WAV format 0x0011 (IMA ADPCM), is not supported" },
-        { "ms.wav", "ms-adpcm", "its encoding, WAV format 0x0002 (Microsoft ADPCM), is not supported" },
-        { "gsm.wav", "gsm-full-rate", "its encoding, WAV format 0x0031 (GSM 6.10), is not supported" },
-        { "ima4.aifc", nullptr, "its encoding, AIFF-C compression \"ima4\" (IMA 4:1 ADPCM), is not supported" },
+    // A PCM file with its format code changed to one of a codec not read; the
+    // AIFF-C one is made by hand.
+    auto recoded = [] (const juce::MemoryBlock& file, const char* field, std::initializer_list<juce::uint8> code, size_t offset) {
+        auto bytes = file;
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        const auto* at = std::search (data, data + bytes.getSize(), field, field + 4);
+        std::copy (code.begin(), code.end(), const_cast<juce::uint8*> (at) + offset);
+        return bytes;
     };
 
-    for (const auto& [name, encoding, reason] : cases)
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "ac3.wav", recoded (wav, "fmt ", { 0x92, 0x00 }, 8) },
+        { "aac.wav", recoded (wav, "fmt ", { 0xff, 0x00 }, 8) },
+        { "aac.caf", recoded (caf, "lpcm", { 'a', 'a', 'c', ' ' }, 0) },
+        { "mace.aifc", oddDepthAiff (16, codesFor (16), "MAC3") },
+    };
+    const std::pair<const char*, juce::String> reasons[] = {
+        { "ac3.wav", "its encoding, WAV format 0x0092 (AC-3), is not supported" },
+        { "aac.wav", "its encoding, WAV format 0x00ff (AAC), is not supported" },
+        { "aac.caf", "its encoding, CAF format \"aac \", is not supported" },
+        { "mace.aifc", "its encoding, AIFF-C compression \"MAC3\", is not supported" },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
     {
+        const auto& [name, bytes] = cases[i];
         SCOPED_TRACE (name);
-
-        if (encoding != nullptr)
-        {
-            ASSERT_TRUE (runProgram ({ sox(), "-n", "-r", "8000", "-c", "1", "-e", encoding, dir.path (name), "synth", "0.1", "sine", "440" }));
-        }
-        else
-        {
-            const auto aifc = oddDepthAiff (16, codesFor (16), "ima4");
-            dir.file (name).replaceWithData (aifc.getData(), aifc.getSize());
-        }
-
-        expectRefusal (runTool ({ dir.path (name), dir.path ("out.wav") }), 1, "cannot read \"" + dir.path (name) + "\": " + reason + " (tarnix-render reads ");
+        dir.file (name).replaceWithData (bytes.getData(), bytes.getSize());
+        expectRefusal (runTool ({ dir.path (name), dir.path ("out.wav") }), 1, "cannot read \"" + dir.path (name) + "\": " + reasons[i].second + " (tarnix-render reads ");
         EXPECT_FALSE (dir.file ("out.wav").exists());
     }
 }

@@ -1,8 +1,9 @@
 // tarnix-render takes no header's word for how much audio a file holds, and
 // never passes on a NaN or an infinity.
 
-#include "RenderTestSupport.h"
+#include "InputTestFiles.h"
 
+#include "AudioInput.h"
 #include "FileRender.h"
 
 #include <functional>
@@ -75,11 +76,26 @@ TEST (RenderInputTrust, EveryHeaderThatLiesGivesItsOwnLineAndOnlyTheAudioThatIsT
     writeAudio (dir.file ("full.aiff"), signal, 44100.0, 16);
     writeAudio (dir.file ("full.flac"), signal, 44100.0, 16);
     writeAudio (dir.file ("full.ogg"), signal, 44100.0, 16);
+    ASSERT_TRUE (sox().isNotEmpty()) << "sox is needed (scripts/install-deps.sh installs it)";
+
+    for (const auto* type : { "w64", "caf", "au" })
+        ASSERT_TRUE (runProgram ({ sox(), dir.path ("full.wav"), dir.path (juce::String ("full.") + type) }));
+
+    ASSERT_TRUE (copyWithSndfile (dir.file ("full.wav"), dir.file ("full.rf64"), SF_FORMAT_RF64 | SF_FORMAT_PCM_16));
+    ASSERT_TRUE (writeWithSndfile (dir.file ("full.mp3"), signal, 44100, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III));
+    ASSERT_TRUE (writeWithSndfile (dir.file ("full.opus"), signal, 48000, SF_FORMAT_OGG | SF_FORMAT_OPUS));
 
     const auto wav = fileBytes (dir.file ("full.wav"));
     const auto aiff = fileBytes (dir.file ("full.aiff"));
     const auto flac = fileBytes (dir.file ("full.flac"));
     const auto ogg = fileBytes (dir.file ("full.ogg"));
+    const auto w64 = fileBytes (dir.file ("full.w64"));
+    const auto rf64 = fileBytes (dir.file ("full.rf64"));
+    const auto caf = fileBytes (dir.file ("full.caf"));
+    const auto au = fileBytes (dir.file ("full.au"));
+    const auto mp3 = fileBytes (dir.file ("full.mp3"));
+    const auto opus = fileBytes (dir.file ("full.opus"));
+    const auto cafData = findChunk (caf, "data");
     const auto wavData = wavDataStart (wav);
     const auto wavDataSize = wavData - 4;
     const auto comm = findChunk (aiff, "COMM");
@@ -110,6 +126,17 @@ TEST (RenderInputTrust, EveryHeaderThatLiesGivesItsOwnLineAndOnlyTheAudioThatIsT
               return unknown; }, 0, noLength, 88200 },
         { "an Ogg cut short", "cut.ogg", [&] (const TempDir&) { return cut (ogg, ogg.getSize() * 2 / 3); }, 0,
           "tarnix-render: warning: \"{in}\" is cut short: it ends inside its last page; rendering the ", 0 },
+        { "a W64 cut in half", "cut.w64", [&] (const TempDir&) { return cut (w64, w64.getSize() / 2); }, 0, cutShort, 0 },
+        { "an RF64 cut in half", "cut.rf64", [&] (const TempDir&) { return cut (rf64, rf64.getSize() / 2); }, 0, cutShort, 0 },
+        { "a CAF cut in half (libsndfile alone refuses it)", "cut.caf", [&] (const TempDir&) { return cut (caf, caf.getSize() / 2); }, 0, cutShort, 0 },
+        { "an AU cut in half", "cut.au", [&] (const TempDir&) { return cut (au, au.getSize() / 2); }, 0, cutShort, 0 },
+        { "an MP3 cut at two thirds", "cut.mp3", [&] (const TempDir&) { return cut (mp3, mp3.getSize() * 2 / 3); }, 0, cutShort, 0 },
+        { "an Opus cut short", "cut.opus", [&] (const TempDir&) { return cut (opus, opus.getSize() * 2 / 3); }, 0,
+          "tarnix-render: warning: \"{in}\" is cut short: it ends inside its last page; rendering the ", 0 },
+        { "a streamed CAF, data size -1", "streamed.caf", [&] (const TempDir&) { return withBytes (caf, cafData + 4, { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff }); }, 0,
+          noLength, 88200 },
+        { "a streamed RF64, data size 0 in its ds64 chunk", "streamed.rf64", [&] (const TempDir&) { return withBytes (rf64, findChunk (rf64, "ds64") + 16, { 0, 0, 0, 0, 0, 0, 0, 0 }); },
+          0, noLength, 88200 },
 
         { "a WAV of 0 frames", "empty.wav", [&] (const TempDir&) { return withBytes (cut (wav, wavData), wavDataSize, { 0, 0, 0, 0 }); }, 1, noAudio + "\n", 0 },
         { "a WAV with no data chunk", "no-data.wav", [&] (const TempDir&) { return cut (wav, wavData - 8); }, 1, noAudio + ": it has no data chunk\n", 0 },
@@ -128,6 +155,14 @@ TEST (RenderInputTrust, EveryHeaderThatLiesGivesItsOwnLineAndOnlyTheAudioThatIsT
         { "an Ogg page that fails its check", "damaged.ogg", [&] (const TempDir&) {
               auto damaged = ogg;
               static_cast<juce::uint8*> (damaged.getData())[ogg.getSize() / 2] ^= 0x55;
+              return damaged; }, 1, "tarnix-render: error: cannot read \"{in}\": damaged after ", 0 },
+        { "an Opus page that fails its check", "damaged.opus", [&] (const TempDir&) {
+              auto damaged = opus;
+              static_cast<juce::uint8*> (damaged.getData())[opus.getSize() / 2] ^= 0x55;
+              return damaged; }, 1, "tarnix-render: error: cannot read \"{in}\": damaged after ", 0 },
+        { "an MP3 with a kilobyte lost in the middle", "damaged.mp3", [&] (const TempDir&) {
+              auto damaged = mp3;
+              std::memset (static_cast<char*> (damaged.getData()) + mp3.getSize() / 2, 0, 1000);
               return damaged; }, 1, "tarnix-render: error: cannot read \"{in}\": damaged after ", 0 },
         { "an Ogg cut inside its headers", "cut-header.ogg", [&] (const TempDir&) { return cut (ogg, 100); }, 1,
           noAudio + ": it is cut short or damaged inside its Vorbis headers\n", 0 },
@@ -171,11 +206,106 @@ TEST (RenderInputTrust, EveryHeaderThatLiesGivesItsOwnLineAndOnlyTheAudioThatIsT
         EXPECT_TRUE (run.output.contains (juce::String (present) + " ")) << "the count of frames rendered: " << run.output;
         EXPECT_EQ (run.output.contains ("cut short"), expected.contains ("cut short")) << "a stream is not cut short: " << run.output;
 
-        if (! in.hasFileExtension ("ogg"))
+        // The lossless ones, as the WAV they were made from where JUCE reads no such file.
+        if (! in.hasFileExtension ("ogg;opus;mp3"))
         {
-            const auto full = readAudio (dir.file ("full" + in.getFileExtension())).samples;
+            const auto full = readAudio (dir.file ("full" + (in.hasFileExtension ("wav;aiff;flac") ? in.getFileExtension() : juce::String (".wav")))).samples;
             EXPECT_TRUE (bitIdentical (rendered, processDirectly (slice (full, 0, present), 44100.0, 512)));
         }
+    }
+}
+
+namespace
+{
+// A file's audio as the renderer reads it.
+juce::AudioBuffer<float> decodeInput (const juce::File& file)
+{
+    std::unique_ptr<render::AudioInput> input;
+    juce::AudioBuffer<float> audio;
+
+    if (render::openAudioInput (file, input).wasOk())
+    {
+        audio.setSize ((int) input->numChannels, (int) input->framesPresent);
+        EXPECT_TRUE (input->read (audio.getArrayOfWritePointers(), audio.getNumChannels(), 0, audio.getNumSamples())) << input->failure;
+    }
+
+    return audio;
+}
+} // namespace
+
+// Files joined as "cat a.ogg b.ogg > chained.ogg" does (a chained Ogg, or
+// MP3 files one after the other): every part is rendered when all have the
+// same channels and rate, else the file is refused with the reason before
+// anything is written. libsndfile alone renders the first part, and stops.
+TEST (RenderInputTrust, AChainedFileIsRenderedWholeOrRefused)
+{
+    TempDir dir;
+    const auto first = makeTestSignal (2, 30000, 44100.0, 0.5f);
+    const auto second = makeTestSignal (2, 20000, 44100.0, 0.2f);
+    const auto mono = makeTestSignal (1, 10000, 44100.0, 0.3f);
+    writeAudio (dir.file ("a.ogg"), first, 44100.0);
+    writeAudio (dir.file ("b.ogg"), second, 44100.0);
+    writeAudio (dir.file ("mono.ogg"), mono, 44100.0);
+    writeAudio (dir.file ("fast.ogg"), second, 48000.0);
+
+    for (const auto& [name, samples] : { std::pair { "a", &first }, std::pair { "b", &second }, std::pair { "mono", &mono } })
+    {
+        ASSERT_TRUE (writeWithSndfile (dir.file (juce::String (name) + ".opus"), *samples, 48000, SF_FORMAT_OGG | SF_FORMAT_OPUS));
+        ASSERT_TRUE (writeWithSndfile (dir.file (juce::String (name) + ".mp3"), *samples, 44100, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III));
+    }
+
+    for (const auto* type : { ".ogg", ".opus" })
+    {
+        SCOPED_TRACE (type);
+        const auto chained = dir.file (juce::String ("ab") + type);
+        concatenate (chained, { dir.file (juce::String ("a") + type), dir.file (juce::String ("b") + type) });
+
+        const auto run = runTool ({ chained.getFullPathName(), dir.path ("out.wav"), "--bits", "32" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_FALSE (run.output.contains ("warning")) << run.output;
+
+        // Each part decoded on its own, one after the other, is what was rendered.
+        const auto a = decodeInput (dir.file (juce::String ("a") + type)), b = decodeInput (dir.file (juce::String ("b") + type));
+        juce::AudioBuffer<float> both (2, a.getNumSamples() + b.getNumSamples());
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            both.copyFrom (ch, 0, a, ch, 0, a.getNumSamples());
+            both.copyFrom (ch, a.getNumSamples(), b, ch, 0, b.getNumSamples());
+        }
+
+        const auto rendered = readAudio (dir.file ("out.wav")).samples;
+        EXPECT_EQ (rendered.getNumSamples(), both.getNumSamples());
+        EXPECT_TRUE (bitIdentical (rendered, processDirectly (both, juce::String (type) == ".opus" ? 48000.0 : 44100.0, 512)));
+        dir.file ("out.wav").deleteFile();
+    }
+
+    // MP3 frames run on across the join: the second file's encoder delay and
+    // padding are in the stream, so only its length is compared.
+    {
+        concatenate (dir.file ("ab.mp3"), { dir.file ("a.mp3"), dir.file ("b.mp3") });
+        const auto run = runTool ({ dir.path ("ab.mp3"), dir.path ("out.wav"), "--quiet" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto rendered = readAudio (dir.file ("out.wav")).samples.getNumSamples();
+        EXPECT_GE (rendered, first.getNumSamples() + second.getNumSamples());
+        EXPECT_LE (rendered, first.getNumSamples() + second.getNumSamples() + 3 * 1152);
+        dir.file ("out.wav").deleteFile();
+    }
+
+    const std::tuple<const char*, const char*, const char*, juce::String> refused[] = {
+        { "a-mono.ogg", "a.ogg", "mono.ogg", "it is a chain of Ogg streams that differ: part 1 has 2 channels at 44100 Hz, part 2 1 channel at 44100 Hz" },
+        { "a-fast.ogg", "a.ogg", "fast.ogg", "it is a chain of Ogg streams that differ: part 1 has 2 channels at 44100 Hz, part 2 2 channels at 48000 Hz" },
+        { "a-mono.opus", "a.opus", "mono.opus", "it is a chain of Ogg streams that differ: part 1 has 2 channels at 48000 Hz, part 2 1 channel at 48000 Hz" },
+        { "a-mono.mp3", "a.mp3", "mono.mp3", "its MPEG frames change from 2 channels at 44100 Hz to 1 channel at 44100 Hz after " },
+    };
+
+    for (const auto& [name, a, b, reason] : refused)
+    {
+        SCOPED_TRACE (name);
+        concatenate (dir.file (name), { dir.file (a), dir.file (b) });
+        expectRefusal (runTool ({ dir.path (name), dir.path ("out.wav") }), 1, "cannot read \"" + dir.path (name) + "\": " + reason);
+        EXPECT_FALSE (dir.file ("out.wav").exists());
+        EXPECT_EQ (countHiddenFiles (dir.dir), 0);
     }
 }
 

@@ -1,6 +1,8 @@
 // The tarnix-render executable, run as a user runs it.
 
 #include "FactoryPresets.h"
+#include "PathBytes.h"
+#include "RawToolProcess.h"
 #include "RenderTestSupport.h"
 
 #include <functional>
@@ -99,7 +101,7 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
     writeAudio (dir.file ("existing.wav"), makeTestSignal (1, 100, 44100.0), 44100.0, 16);
     writeAudio (dir.file ("three.wav"), makeTestSignal (3, 441, 44100.0), 44100.0, 16);
     writeAudio (dir.file ("fast.wav"), makeTestSignal (2, 700, 700000.0), 700000.0, 16);
-    dir.file ("in.wav").copyFileTo (dir.file ("in.mp3"));
+    dir.file ("in.wav").copyFileTo (dir.file ("in.m4a"));
     juce::MemoryBlock garbage (3000);
     juce::Random (7).fillBitsRandomly (garbage.getData(), garbage.getSize());
     dir.file ("junk.wav").replaceWithData (garbage.getData(), garbage.getSize());
@@ -125,7 +127,7 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
     const BadCase cases[] = {
         { "missing input", [] (const TempDir& d) { return juce::StringArray { d.path ("nothing.wav"), d.path ("out.wav") }; }, "no such file", 1 },
         { "garbage input", [] (const TempDir& d) { return juce::StringArray { d.path ("junk.wav"), d.path ("out.wav") }; }, "not readable as WAV", 1 },
-        { "unsupported input type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.mp3"), d.path ("out.wav") }; }, "unsupported file type \".mp3\"", 1 },
+        { "unsupported input type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.m4a"), d.path ("out.wav") }; }, "unsupported file type \".m4a\"", 1 },
         { "unsupported output type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.mp3") }; }, "unsupported file type \".mp3\"", 2 },
         { "header-only FLAC", [] (const TempDir& d) { return juce::StringArray { d.path ("header-only.flac"), d.path ("out.wav") }; }, "it holds no audio, though its header claims 0.10 s", 1 },
         { "WAV cut inside its first frame", [] (const TempDir& d) { return juce::StringArray { d.path ("header-only.wav"), d.path ("out.wav") }; }, "it holds no audio", 1 },
@@ -348,4 +350,174 @@ TEST (RenderTool, RendersAnyNameTheFileSystemTakes)
     // Without "--" the name is an option, and --help says how to pass it.
     expectRefusal (runTool ({ dir.path ("in.wav"), "-out.wav" }), 2, "unknown option \"-out.wav\"");
     EXPECT_TRUE (runTool ({ "--help" }, Capture::stdOut).output.contains ("--                 end of options"));
+}
+
+TEST (RenderTool, NamesAreBytesAndRoundTripWhateverTheirEncoding)
+{
+    namespace render = tarnix::render;
+
+    // Valid UTF-8 stays as it is; every byte of anything else becomes one
+    // escape, and comes back out as that byte.
+    const std::pair<std::string, int> names[] = {
+        { "plain.wav", 0 },
+        { "caf\xc3\xa9.wav", 0 },      // UTF-8
+        { "\xf0\x9f\x8e\xb5.wav", 0 }, // four bytes
+        { "caf\xe9.wav", 1 },          // Latin-1
+        { "\xe9", 1 },                 // a lead byte at the very end
+        { "\xe2\x82.wav", 2 },         // cut short
+        { "\xc0\xaf", 2 },             // overlong
+        { "\xed\xb3\xa9", 3 },         // an escape's own form on disk
+        { "\xf4\x90\x80\x80", 4 },     // past U+10FFFF
+        { "\x80\xbf\xfe\xff", 4 },
+    };
+
+    for (const auto& [bytes, escapes] : names)
+    {
+        const auto text = render::fromSystemBytes (bytes.data(), bytes.size());
+        EXPECT_EQ (render::toSystemBytes (text), bytes);
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), 1000));
+
+        int found = 0;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            found += render::escapedByte (p.getAndAdvance()) >= 0 ? 1 : 0;
+
+        EXPECT_EQ (found, escapes) << bytes;
+    }
+
+    juce::Random random (11);
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        std::string bytes;
+
+        for (int n = random.nextInt (12); --n >= 0;)
+            bytes += (char) (1 + random.nextInt (255));
+
+        ASSERT_EQ (render::toSystemBytes (render::fromSystemBytes (bytes.data(), bytes.size())), bytes);
+    }
+
+    // The escaped name is an ordinary string to the path functions.
+    const auto file = juce::File ("/x").getChildFile (render::fromSystemBytes ("caf\xe9.wav"));
+    EXPECT_EQ (file.getFileExtension(), ".wav");
+    EXPECT_EQ (render::systemPath (file.getSiblingFile (file.getFileNameWithoutExtension() + ".flac")), "/x/caf\xe9.flac");
+}
+
+// Latin-1 names (as an old archive holds them) for IN, OUT, a batch folder
+// and the files in it: each written under its own bytes, named by them in
+// the messages, and as \udcXX in the manifest.
+TEST (RenderTool, NamesThatAreNotUtf8WorkEverywhere)
+{
+    TempDir dir;
+    writeAudio (dir.file ("in.wav"), makeTestSignal (2, 900, 44100.0), 44100.0, 16);
+    ASSERT_EQ (runTool ({ dir.path ("in.wav"), dir.path ("expected.wav"), "--set", "Age=9", "--quiet" }).exitCode, 0);
+    const auto expected = RawToolProcess::contents (dir.path ("expected.wav").toStdString());
+
+    const auto in = rawPath (dir.dir, "caf\xe9.wav");
+    ASSERT_EQ (::rename (dir.path ("in.wav").toRawUTF8(), in.c_str()), 0);
+
+    auto run = runRaw ({ in, rawPath (dir.dir, "s\xf6\xdf.wav"), "--set", "Age=9" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (RawToolProcess::contents (rawPath (dir.dir, "s\xf6\xdf.wav")), expected);
+    EXPECT_NE (run.out.find ("caf\xe9.wav -> " + rawPath (dir.dir, "s\xf6\xdf.wav")), std::string::npos) << run.out;
+
+    // Relative names, from inside the folder, into a new Latin-1 folder.
+    run = runRaw ({ "caf\xe9.wav", "n\xe9w/x.wav", "--set", "Age=9" }, dir.dir);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_NE (run.err.find ("n\xe9w/x.wav"), std::string::npos) << run.err;
+
+    // A batch folder with a Latin-1 name, file and sub-folder, into another.
+    const auto batch = rawPath (dir.dir, "d\xe9mos");
+    ASSERT_EQ (::mkdir (batch.c_str(), 0755), 0);
+    ASSERT_EQ (::mkdir ((batch + "/sub\xff").c_str(), 0755), 0);
+    ASSERT_EQ (::link (in.c_str(), (batch + "/\xe0.wav").c_str()), 0);
+    ASSERT_EQ (::link (in.c_str(), (batch + "/sub\xff/y.wav").c_str()), 0);
+
+    run = runRaw ({ batch, "-o", rawPath (dir.dir, "o\xf9t"), "--set", "Age=9", "--manifest", rawPath (dir.dir, "m\xe9.jsonl") });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (RawToolProcess::contents (rawPath (dir.dir, "o\xf9t/\xe0.wav")), expected);
+    EXPECT_EQ (RawToolProcess::contents (rawPath (dir.dir, "o\xf9t/sub\xff/y.wav")), expected);
+
+    const auto manifest = RawToolProcess::contents (rawPath (dir.dir, "m\xe9.jsonl"));
+    EXPECT_NE (manifest.find ("d\\udce9mos/sub\\udcff/y.wav\",\"output\":\"" + dir.path ("o\\udcf9t/sub\\udcff/y.wav\"").toStdString()), std::string::npos)
+        << manifest;
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (manifest.c_str(), (int) manifest.size())) << "the manifest is UTF-8 throughout";
+}
+
+// --force replaces a regular file, keeping its permissions; anything else
+// in OUT's place (a link, even a dangling one, a FIFO) is refused and left
+// as it is, with or without --force, in a batch too.
+TEST (RenderTool, ForceReplacesOnlyARegularFileAndKeepsItsMode)
+{
+    TempDir dir;
+    writeAudio (dir.file ("in.wav"), makeTestSignal (2, 700, 44100.0), 44100.0, 16);
+    dir.file ("old.wav").replaceWithText ("old");
+    ASSERT_EQ (::chmod (dir.path ("old.wav").toRawUTF8(), 0640), 0);
+
+    auto run = runTool ({ dir.path ("in.wav"), dir.path ("old.wav"), "--force", "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    struct stat info {};
+    ASSERT_EQ (::stat (dir.path ("old.wav").toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_EQ (readAudio (dir.file ("old.wav")).samples.getNumSamples(), 700);
+
+    dir.file ("target.wav").replaceWithText ("target");
+    ASSERT_EQ (::symlink ("target.wav", dir.path ("link.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("nowhere.wav", dir.path ("dangling.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (dir.path ("fifo.wav").toRawUTF8(), 0644), 0);
+    dir.file ("batch").createDirectory();
+    ASSERT_EQ (::symlink ("../target.wav", dir.path ("batch/in.wav").toRawUTF8()), 0);
+
+    const std::pair<const char*, const char*> refused[] = {
+        { "link.wav", "it is a symbolic link, not a regular file" },
+        { "dangling.wav", "it is a symbolic link, not a regular file" },
+        { "fifo.wav", "it is a named pipe (FIFO), not a regular file" },
+    };
+
+    for (const auto& [name, reason] : refused)
+        for (const auto force : { false, true })
+        {
+            SCOPED_TRACE (juce::String (name) + (force ? " --force" : ""));
+            struct stat before {}, after {};
+            ASSERT_EQ (::lstat (dir.path (name).toRawUTF8(), &before), 0);
+            juce::StringArray args { dir.path ("in.wav"), dir.path (name) };
+
+            if (force)
+                args.add ("--force");
+
+            expectRefusal (runTool (args), 1, "cannot write \"" + dir.path (name) + "\": " + reason);
+            ASSERT_EQ (::lstat (dir.path (name).toRawUTF8(), &after), 0);
+            EXPECT_EQ (after.st_ino, before.st_ino);
+            EXPECT_EQ (after.st_mode, before.st_mode);
+            EXPECT_EQ (countHiddenFiles (dir.dir), 0);
+        }
+
+    EXPECT_EQ (dir.file ("target.wav").loadFileAsString(), "target");
+
+    // In a batch, that one file fails and the others go on.
+    writeAudio (dir.file ("b.wav"), makeTestSignal (2, 300, 44100.0), 44100.0, 16);
+    run = runTool ({ dir.path ("in.wav"), dir.path ("b.wav"), "-o", dir.path ("batch"), "--force" });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("cannot write \"" + dir.path ("batch/in.wav") + "\": it is a symbolic link")) << run.output;
+    EXPECT_TRUE (dir.file ("batch/b.wav").existsAsFile());
+    EXPECT_EQ (dir.file ("target.wav").loadFileAsString(), "target");
+}
+
+// "Never clamped": a value past a limit by however little is refused; the
+// limits themselves are taken.
+TEST (RenderTool, SetValuesJustOutsideTheRangeAreRefused)
+{
+    TempDir dir;
+    writeAudio (dir.file ("in.wav"), makeTestSignal (2, 300, 44100.0), 44100.0, 16);
+
+    for (const auto* value : { "Age=30.00001", "Age=-0.0000001", "Input=-20.000001", "Output=20.0000001", "Hiss Volume=30.000000001", "Movement=10.00001" })
+    {
+        SCOPED_TRACE (value);
+        expectRefusal (runTool ({ dir.path ("in.wav"), dir.path ("out.wav"), "--set", value }), 2, "is out of range for");
+        EXPECT_FALSE (dir.file ("out.wav").exists());
+    }
+
+    const auto run = runTool ({ dir.path ("in.wav"), dir.path ("out.wav"), "--set", "Age=30", "--set", "Input=-20 dB", "--set", "Movement=10.0",
+                                "--set", "Output=-0" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
 }

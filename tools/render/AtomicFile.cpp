@@ -1,16 +1,17 @@
 #include "AtomicFile.h"
 
+#include "PathBytes.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
-#if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnix::render
 {
@@ -35,8 +36,9 @@ LiveFile liveFiles[maxLiveFiles];
 
 int registerLiveFile (const juce::File& file)
 {
-    const auto* path = file.getFullPathName().toRawUTF8();
-    const auto length = std::strlen (path);
+    const auto bytes = systemPath (file);
+    const auto* path = bytes.c_str();
+    const auto length = bytes.size();
 
     if (length >= sizeof (LiveFile::path))
         return -1;
@@ -56,21 +58,22 @@ int registerLiveFile (const juce::File& file)
     return -1;
 }
 
-// Bytes of `text`'s UTF-8 form, cut to at most `maxBytes` at a character boundary.
+// The start of `text` that takes at most `maxBytes` on disk, cut between characters.
 juce::String leadingBytes (const juce::String& text, size_t maxBytes)
 {
-    const auto* utf8 = text.toRawUTF8();
-    auto length = std::strlen (utf8);
+    size_t bytes = 0;
+    int length = 0;
 
-    if (length <= maxBytes)
-        return text;
+    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++length)
+    {
+        const auto ch = c.getAndAdvance();
+        bytes += escapedByte (ch) >= 0 ? 1 : juce::CharPointer_UTF8::getBytesRequiredFor (ch);
 
-    length = maxBytes;
+        if (bytes > maxBytes)
+            return text.substring (0, length);
+    }
 
-    while (length > 0 && (utf8[length] & 0xc0) == 0x80)
-        --length;
-
-    return juce::String::fromUTF8 (utf8, (int) length);
+    return text;
 }
 } // namespace
 
@@ -156,37 +159,130 @@ struct AtomicFile::Tally
 
 namespace
 {
-class TalliedStream final : public juce::FileOutputStream
+// Buffered writes through a descriptor of our own (JUCE's file streams
+// would open the name's escaped form, not its bytes).
+class TalliedStream final : public juce::OutputStream
 {
 public:
-    TalliedStream (const juce::File& fileToWrite, std::shared_ptr<AtomicFile::Tally> tallyToUse)
-        : juce::FileOutputStream (fileToWrite), tally (std::move (tallyToUse))
+    TalliedStream (int descriptor, std::shared_ptr<AtomicFile::Tally> tallyToUse) : fd (descriptor), tally (std::move (tallyToUse))
     {
+        buffer.reserve (bufferSize);
+    }
+
+    ~TalliedStream() override
+    {
+        flushBuffer();
+        ::close (fd);
+    }
+
+    void flush() override { flushBuffer(); }
+
+    juce::int64 getPosition() override { return position + (juce::int64) buffer.size(); }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (! flushBuffer())
+            return false;
+
+        position = newPosition;
+        return true;
     }
 
     bool write (const void* data, size_t numBytes) override
     {
-        errno = 0;
-        return note (juce::FileOutputStream::write (data, numBytes));
-    }
+        const auto* bytes = static_cast<const char*> (data);
 
-    bool writeRepeatedByte (juce::uint8 byte, size_t numBytes) override
-    {
-        errno = 0;
-        return note (juce::FileOutputStream::writeRepeatedByte (byte, numBytes));
+        if (buffer.size() + numBytes > bufferSize)
+        {
+            if (! flushBuffer())
+                return false;
+
+            if (numBytes >= bufferSize)
+                return writeOut (bytes, numBytes);
+        }
+
+        buffer.insert (buffer.end(), bytes, bytes + numBytes);
+        tally->end = juce::jmax (tally->end, getPosition());
+        return true;
     }
 
 private:
-    bool note (bool written)
+    bool flushBuffer()
     {
-        if (! written && tally->error == 0)
-            tally->error = errno != 0 ? errno : -1;
+        if (buffer.empty())
+            return tally->error == 0;
 
-        tally->end = juce::jmax (tally->end, getPosition());
+        const auto written = writeOut (buffer.data(), buffer.size());
+        buffer.clear();
         return written;
     }
 
+    bool writeOut (const char* bytes, size_t numBytes)
+    {
+        for (size_t done = 0; done < numBytes;)
+        {
+            const auto got = ::pwrite (fd, bytes + done, numBytes - done, (off_t) (position + (juce::int64) done));
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got <= 0)
+            {
+                // A write that stops short (a file size limit) sets no errno.
+                if (tally->error == 0)
+                    tally->error = got < 0 ? errno : -1;
+
+                return false;
+            }
+
+            done += (size_t) got;
+        }
+
+        position += (juce::int64) numBytes;
+        tally->end = juce::jmax (tally->end, position);
+        return true;
+    }
+
+    static constexpr size_t bufferSize = 64 * 1024;
+    const int fd;
     std::shared_ptr<AtomicFile::Tally> tally;
+    std::vector<char> buffer;
+    juce::int64 position = 0;
+};
+
+class DescriptorInput final : public juce::InputStream
+{
+public:
+    DescriptorInput (int descriptor, juce::int64 size) : fd (descriptor), length (size) {}
+    ~DescriptorInput() override { ::close (fd); }
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit<juce::int64> (0, length, newPosition);
+        return true;
+    }
+
+    int read (void* destination, int numBytes) override
+    {
+        const auto wanted = (size_t) juce::jlimit<juce::int64> (0, juce::jmax (0, numBytes), length - position);
+        ssize_t got;
+
+        do
+            got = ::pread (fd, destination, wanted, (off_t) position);
+        while (got < 0 && errno == EINTR);
+
+        position += juce::jmax<ssize_t> (0, got);
+        return (int) juce::jmax<ssize_t> (0, got);
+    }
+
+private:
+    const int fd;
+    const juce::int64 length;
+    juce::int64 position = 0;
 };
 } // namespace
 
@@ -200,7 +296,7 @@ AtomicFile::AtomicFile (const juce::File& targetFile) : target (targetFile)
 AtomicFile::~AtomicFile()
 {
     if (created && ! committed)
-        temporary.deleteFile();
+        ::unlink (systemPath (temporary).c_str());
 
     forget();
 }
@@ -213,14 +309,13 @@ void AtomicFile::forget()
     registration = -1;
 }
 
-juce::Result AtomicFile::openStream (std::unique_ptr<juce::FileOutputStream>& stream)
+juce::Result AtomicFile::openStream (std::unique_ptr<juce::OutputStream>& stream)
 {
     if (registration < 0)
         registration = registerLiveFile (temporary);
 
-#if ! JUCE_WINDOWS
     // A name of our own, never a file that was already there.
-    const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const auto fd = ::open (systemPath (temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
     if (fd < 0)
     {
@@ -229,27 +324,33 @@ juce::Result AtomicFile::openStream (std::unique_ptr<juce::FileOutputStream>& st
         return juce::Result::fail (reason);
     }
 
-    ::close (fd);
-#endif
     created = true;
-
     tally = std::make_shared<Tally>();
-    stream = std::make_unique<TalliedStream> (temporary, tally);
+    stream = std::make_unique<TalliedStream> (fd, tally);
+    return juce::Result::ok();
+}
 
-    if (stream->failedToOpen())
+std::unique_ptr<juce::InputStream> AtomicFile::readBack() const
+{
+    const auto fd = ::open (systemPath (temporary).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+
+    if (fd < 0)
+        return nullptr;
+
+    if (::fstat (fd, &info) != 0)
     {
-        const auto reason = stream->getStatus().getErrorMessage();
-        stream.reset();
-        return juce::Result::fail (reason.isNotEmpty() ? reason : juce::String ("cannot create a file there"));
+        ::close (fd);
+        return nullptr;
     }
 
-    return juce::Result::ok();
+    return std::make_unique<DescriptorInput> (fd, (juce::int64) info.st_size);
 }
 
 juce::Result AtomicFile::writeData (const juce::MemoryBlock& data)
 {
     {
-        std::unique_ptr<juce::FileOutputStream> stream;
+        std::unique_ptr<juce::OutputStream> stream;
 
         if (auto opened = openStream (stream); opened.failed())
             return opened;
@@ -266,39 +367,44 @@ juce::Result AtomicFile::checkWritten() const
         return juce::Result::fail ("nothing was written");
 
     const auto error = tally->error;
+    struct stat info {};
 
-    if (error == 0 && temporary.getSize() == tally->end)
+    if (error == 0 && statPath (temporary, info) && (juce::int64) info.st_size == tally->end)
         return juce::Result::ok();
 
-#if ! JUCE_WINDOWS
     if (error > 0 && error != ENOSPC && error != EFBIG && error != EDQUOT)
         return juce::Result::fail (juce::String (std::strerror (error)));
-#endif
 
     return juce::Result::fail ("the disk is full or the file is too large");
 }
 
 juce::Result AtomicFile::commit (bool replaceExisting)
 {
-    const auto from = temporary.getFullPathName();
-    const auto to = target.getFullPathName();
+    const auto from = systemPath (temporary);
+    const auto to = systemPath (target);
 
-#if JUCE_WINDOWS
-    if (! replaceExisting && target.exists())
-        return juce::Result::fail ("it already exists");
-
-    if (! temporary.moveFileTo (target))
-        return juce::Result::fail ("cannot move the finished file into place");
-#else
     if (replaceExisting)
     {
-        if (::rename (from.toRawUTF8(), to.toRawUTF8()) != 0)
+        struct stat old {};
+
+        if (::lstat (to.c_str(), &old) == 0)
+        {
+            // Only a regular file is replaced, and its permissions stay (the
+            // set-ID bits do not: the new file's owner may be another).
+            if (! S_ISREG (old.st_mode))
+                return juce::Result::fail (describeFileKind (old.st_mode));
+
+            if (::chmod (from.c_str(), old.st_mode & 0777) != 0)
+                return juce::Result::fail (lastSystemError());
+        }
+
+        if (::rename (from.c_str(), to.c_str()) != 0)
             return juce::Result::fail (lastSystemError());
     }
-    else if (::link (from.toRawUTF8(), to.toRawUTF8()) == 0)
+    else if (::link (from.c_str(), to.c_str()) == 0)
     {
         // A hard link never replaces a file, even one created while we worked.
-        ::unlink (from.toRawUTF8());
+        ::unlink (from.c_str());
     }
     else if (errno == EEXIST)
     {
@@ -307,13 +413,14 @@ juce::Result AtomicFile::commit (bool replaceExisting)
     else
     {
         // File systems without hard links.
-        if (target.exists())
+        struct stat existing {};
+
+        if (::lstat (to.c_str(), &existing) == 0)
             return juce::Result::fail ("it already exists");
 
-        if (::rename (from.toRawUTF8(), to.toRawUTF8()) != 0)
+        if (::rename (from.c_str(), to.c_str()) != 0)
             return juce::Result::fail (lastSystemError());
     }
-#endif
 
     committed = true;
     forget();
@@ -328,15 +435,11 @@ bool isSameExistingFile (const juce::File& a, const juce::File& b)
 
 juce::String fileIdentity (const juce::File& file)
 {
-#if JUCE_WINDOWS
-    return file.exists() ? file.getLinkedTarget().getFullPathName() : juce::String();
-#else
     struct stat info {};
 
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+    if (! statPath (file, info))
         return {};
 
     return juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino);
-#endif
 }
 } // namespace tarnix::render

@@ -21,7 +21,10 @@ public:
     const juce::File& getTemporaryFile() const noexcept { return temporary; }
 
     // A new stream on the temporary file; fails with the system's reason.
-    juce::Result openStream (std::unique_ptr<juce::FileOutputStream>& stream);
+    juce::Result openStream (std::unique_ptr<juce::OutputStream>& stream);
+
+    // The temporary file, read from the start (to check what was written).
+    std::unique_ptr<juce::InputStream> readBack() const;
 
     // Writes the whole block to the temporary file.
     juce::Result writeData (const juce::MemoryBlock& data);
@@ -33,7 +36,8 @@ public:
     juce::Result checkWritten() const;
 
     // Moves the temporary file into place. Without `replaceExisting` it fails,
-    // changing nothing, when the target exists by then.
+    // changing nothing, when the target exists by then. With it, only a
+    // regular file is replaced, and the new one keeps its permission bits.
     juce::Result commit (bool replaceExisting);
 
     struct Tally;
@@ -61,7 +65,8 @@ void setStopAtOnceLine (const juce::String& line);
 bool writeStopAtOnceLine (int fileDescriptor) noexcept;
 
 // A hidden name for a temporary sibling of a file called `targetName`, never
-// longer than the longest name a folder takes: a 250-byte target name fits.
+// longer on disk than the longest name a folder takes: a 250-byte target name
+// fits.
 juce::String temporaryNameFor (const juce::String& targetName, juce::uint32 uniqueNumber);
 
 // True when both names lead to the same file on disk (through links, "..",

@@ -80,10 +80,39 @@ juce::String supportedExtensions()
     return ".wav, .aif, .aiff, .flac, .ogg";
 }
 
+namespace
+{
+// The types libsndfile reads (RAW needs its layout given; SD2 lives in a
+// resource fork), under their usual names, and MPEG audio.
+const char* const readable[] = { "wav", "wave", "bwf", "rf64", "w64", "aif", "aiff", "aifc", "caf", "au", "snd", "flac", "ogg", "oga", "opus", "mp3", "mp2",
+                                 "voc", "paf", "iff", "svx", "8svx", "nist", "sph", "ircam", "sf", "mat", "pvf", "xi", "htk", "sds", "avr", "wve" };
+} // namespace
+
+bool isReadableType (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase().substring (1);
+    return std::any_of (std::begin (readable), std::end (readable), [&] (const char* e) { return extension == e; });
+}
+
+juce::String readableExtensions()
+{
+    juce::StringArray names;
+
+    for (const auto* e : readable)
+        names.add (juce::String (".") + e);
+
+    return names.joinIntoString (", ");
+}
+
+bool namesMpegAudio (const juce::File& file)
+{
+    return file.hasFileExtension ("mp3;mp2");
+}
+
 juce::String unsupportedTypeReason (const juce::File& file, bool forReading)
 {
     const auto extension = file.getFileExtension();
-    const auto known = juce::String ("tarnix-render ") + (forReading ? "reads " : "writes ") + supportedExtensions();
+    const auto known = juce::String ("tarnix-render ") + (forReading ? "reads " + readableExtensions() : "writes " + supportedExtensions());
 
     if (extension.isEmpty())
         return "no file extension to tell the format (" + known + ")";

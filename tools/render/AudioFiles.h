@@ -15,12 +15,21 @@ enum class FileType
     ogg
 };
 
-// The type that a file's extension names (case-insensitive).
+// The output type that a file's extension names (case-insensitive).
 FileType fileTypeOf (const juce::File& file);
 juce::String typeName (FileType type);
 juce::String supportedExtensions();
 
-// Why a file of unsupported type is refused: "unsupported file type ".mp3"
+// Input is read by its content, whatever its extension, as long as the
+// extension is one of a type that is read at all (".m4a" is refused).
+bool isReadableType (const juce::File& file);
+juce::String readableExtensions();
+
+// ".mp3", ".mp2": the only names under which MPEG audio is read, since it
+// has no marker that tells it from other bytes.
+bool namesMpegAudio (const juce::File& file);
+
+// Why a file of unsupported type is refused: "unsupported file type ".m4a"
 // (tarnix-render reads .wav, ...)".
 juce::String unsupportedTypeReason (const juce::File& file, bool forReading);
 

@@ -30,12 +30,7 @@ public:
     juce::String failure;
 };
 
-// Opens a WAV, AIFF, FLAC or Ogg Vorbis file. On failure the reason is one
-// phrase, without the file's name.
-juce::Result openAudioInput (const juce::File& file, FileType type, std::unique_ptr<AudioInput>& input);
-
-// The readers behind openAudioInput, on a stream already open.
-juce::Result openPcmInput (std::unique_ptr<InputFile> stream, FileType type, std::unique_ptr<AudioInput>& input);
-juce::Result openFlacInput (std::unique_ptr<InputFile> stream, std::unique_ptr<AudioInput>& input);
-juce::Result openOggInput (std::unique_ptr<InputFile> stream, std::unique_ptr<AudioInput>& input);
+// Opens an audio file of any type that libsndfile reads, or MPEG audio. On
+// failure the reason is one phrase, without the file's name.
+juce::Result openAudioInput (const juce::File& file, std::unique_ptr<AudioInput>& input);
 } // namespace tarnix::render

@@ -2,6 +2,7 @@
 
 #include "DemoSignal.h"
 #include "InputFile.h"
+#include "PathBytes.h"
 #include "RenderText.h"
 
 namespace tarnix::render
@@ -14,7 +15,7 @@ std::optional<Failure> openInput (const FileJob& job, std::unique_ptr<AudioInput
 {
     const auto cannotRead = "cannot read " + quoted (job.inName) + ": ";
 
-    if (auto opened = openAudioInput (job.inFile, fileTypeOf (job.inFile), input); opened.failed())
+    if (auto opened = openAudioInput (job.inFile, input); opened.failed())
         return Failure { cannotRead + opened.getErrorMessage() };
 
     if (input->numChannels != 1 && input->numChannels != 2)
@@ -83,7 +84,7 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
 
     // Render into a temporary file next to OUT.
     auto output = std::make_unique<AtomicFile> (job.outFile);
-    std::unique_ptr<juce::FileOutputStream> stream;
+    std::unique_ptr<juce::OutputStream> stream;
     const auto cannotWrite = "cannot write " + quoted (job.outName) + ": ";
 
     if (auto opened = output->openStream (stream); opened.failed())
@@ -119,9 +120,8 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
     {
         std::unique_ptr<juce::AudioFormatReader> check;
         auto* format = formats.formatFor (rendered.outType);
-        auto written = std::make_unique<juce::FileInputStream> (output->getTemporaryFile());
 
-        if (format != nullptr && ! written->failedToOpen())
+        if (auto written = output->readBack(); format != nullptr && written != nullptr)
             check.reset (format->createReaderFor (written.release(), true));
 
         if (check == nullptr || (rendered.outType != FileType::ogg && check->lengthInSamples != rendered.stats.samplesWritten))
@@ -134,17 +134,23 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
 
 std::optional<Failure> checkOutputPath (const juce::String& shownPath, const juce::File& file, bool force, const juce::String& what)
 {
-    if (file.isDirectory())
-        return Failure { "cannot write " + what + quoted (shownPath) + ": it is a directory" };
+    struct stat info {};
 
-    // Only a regular file is ever replaced: a device or a FIFO stays what it is.
-    if (const auto special = describeSpecialFile (file); special.isNotEmpty())
-        return Failure { "cannot write " + what + quoted (shownPath) + ": " + special };
+    // Only a regular file is ever replaced: a link, a device or a FIFO stays
+    // what it is (a link to a folder is a folder all the same).
+    if (statPath (file, info, false))
+    {
+        if (isFolder (file))
+            return Failure { "cannot write " + what + quoted (shownPath) + ": it is a directory" };
 
-    if (file.exists() && ! force)
-        return Failure { quoted (shownPath) + " already exists: add --force to replace it" };
+        if (! S_ISREG (info.st_mode))
+            return Failure { "cannot write " + what + quoted (shownPath) + ": " + describeFileKind (info.st_mode) };
 
-    if (! file.getParentDirectory().isDirectory())
+        if (! force)
+            return Failure { quoted (shownPath) + " already exists: add --force to replace it" };
+    }
+
+    if (! isFolder (file.getParentDirectory()))
     {
         const auto broken = describeBrokenPath (file);
         return Failure { "cannot write " + what + quoted (shownPath) + ": "

@@ -57,7 +57,8 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
                                               const FileRenderHooks& hooks = {});
 
 // The checks on a file about to be written that need no audio: not a
-// directory, not existing unless `force`, its folder there.
+// directory, a link or any other kind of file but a regular one, not
+// existing unless `force`, its folder there.
 std::optional<Failure> checkOutputPath (const juce::String& shownPath, const juce::File& file, bool force, const juce::String& what);
 
 // The same file, by name or on disk.

@@ -1,4 +1,5 @@
 #include "InputFile.h"
+#include "PathBytes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,22 +12,6 @@ namespace tarnix::render
 {
 namespace
 {
-juce::String describeKind (mode_t mode)
-{
-    if (S_ISDIR (mode))
-        return "it is a directory";
-    if (S_ISFIFO (mode))
-        return "it is a named pipe (FIFO), not a regular file";
-    if (S_ISCHR (mode))
-        return "it is a character device, not a regular file";
-    if (S_ISBLK (mode))
-        return "it is a block device, not a regular file";
-    if (S_ISSOCK (mode))
-        return "it is a socket, not a regular file";
-
-    return "it is not a regular file";
-}
-
 juce::String describeOpenError (const juce::File& file, int error)
 {
     if (error == ENOENT || error == ENOTDIR)
@@ -48,7 +33,7 @@ juce::String describeBrokenPath (const juce::File& file)
     {
         struct stat info {};
 
-        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+        if (! statPath (folder, info))
             continue;
 
         if (S_ISDIR (info.st_mode))
@@ -64,10 +49,10 @@ juce::String describeSpecialFile (const juce::File& file)
 {
     struct stat info {};
 
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISREG (info.st_mode) || S_ISDIR (info.st_mode))
+    if (! statPath (file, info) || S_ISREG (info.st_mode) || S_ISDIR (info.st_mode))
         return {};
 
-    return describeKind (info.st_mode);
+    return describeFileKind (info.st_mode);
 }
 
 InputFile::~InputFile()
@@ -77,7 +62,8 @@ InputFile::~InputFile()
 
 juce::Result InputFile::open (const juce::File& file, std::unique_ptr<InputFile>& stream)
 {
-    const auto path = file.getFullPathName().toRawUTF8();
+    const auto bytes = systemPath (file);
+    const auto path = bytes.c_str();
     struct stat info {};
 
     // Look before opening: opening a FIFO blocks until a writer comes.
@@ -85,7 +71,7 @@ juce::Result InputFile::open (const juce::File& file, std::unique_ptr<InputFile>
         return juce::Result::fail (describeOpenError (file, errno));
 
     if (! S_ISREG (info.st_mode))
-        return juce::Result::fail (describeKind (info.st_mode));
+        return juce::Result::fail (describeFileKind (info.st_mode));
 
     // Non-blocking, in case the name was swapped for a FIFO in between; the
     // descriptor's own kind is checked again.
@@ -97,7 +83,7 @@ juce::Result InputFile::open (const juce::File& file, std::unique_ptr<InputFile>
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
     {
         ::close (fd);
-        return juce::Result::fail (describeKind (info.st_mode));
+        return juce::Result::fail (describeFileKind (info.st_mode));
     }
 
     ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);

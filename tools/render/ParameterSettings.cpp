@@ -2,6 +2,9 @@
 
 #include "ParameterTable.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tarnix::render
 {
 namespace
@@ -53,6 +56,19 @@ int leadingNumberLength (const juce::String& text)
     }
 
     return i;
+}
+
+// The shortest decimal that reads back as `limit`.
+double asWritten (float limit)
+{
+    for (int digits = 1;; ++digits)
+    {
+        char text[32];
+        std::snprintf (text, sizeof (text), "%.*g", digits, (double) limit);
+
+        if (const auto value = std::strtod (text, nullptr); (float) value == limit || digits >= 9)
+            return value;
+    }
 }
 
 juce::String formatNumber (double value)
@@ -155,10 +171,11 @@ juce::Result parseParameterValue (const juce::RangedAudioParameter& parameter, c
     if (numberLength == 0 || (rest.isNotEmpty() && ! rest.equalsIgnoreCase (unit)))
         return juce::Result::fail (badValue + expected);
 
+    // Against the limits as they are written (-20, 30), not their float
+    // forms: a value past one by any amount is refused, never clamped.
     const auto value = trimmed.substring (0, numberLength).getDoubleValue();
-    const auto tolerance = 1.0e-6 * (range.end - range.start);
 
-    if (! std::isfinite (value) || value < range.start - tolerance || value > range.end + tolerance)
+    if (! std::isfinite (value) || value < asWritten (range.start) || value > asWritten (range.end))
         return juce::Result::fail ("value " + trimmed + " is out of range for " + nameAndId (parameter) + ": " + expected);
 
     // The parameter's own reading of the text, as a host's text entry would use it.

@@ -2,7 +2,9 @@
 
 #include "BatchRender.h"
 #include "InputFile.h"
+#include "Manifest.h"
 #include "ParameterSettings.h"
+#include "PathBytes.h"
 #include "PresetList.h"
 #include "RenderText.h"
 
@@ -27,7 +29,7 @@ constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
 
 juce::File resolve (const juce::String& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    return resolvePath (path);
 }
 
 std::optional<Failure> readStateFile (const juce::String& shownPath, const juce::File& file, juce::MemoryBlock& data)
@@ -108,6 +110,33 @@ std::optional<Failure> setUpProcessor (KestrotarnixAudioProcessor& processor,
     return std::nullopt;
 }
 
+// The manifest is written to, so it must be none of the files read or written.
+std::optional<Failure> checkManifestPath (const Options& options, const juce::File& inFile, const juce::File& outFile)
+{
+    if (options.manifestPath.isEmpty())
+        return std::nullopt;
+
+    const auto manifest = resolve (options.manifestPath);
+    const auto stateIn = options.stateInPath.isEmpty() ? juce::File() : resolve (options.stateInPath);
+
+    for (const auto& file : { inFile, outFile, stateIn })
+        if (file != juce::File() && samePath (manifest, file))
+            return Failure { "--manifest " + quoted (options.manifestPath) + " names a file that is read or written: choose another name", exitUsage };
+
+    return std::nullopt;
+}
+
+std::optional<Failure> openManifest (const Options& options, std::unique_ptr<Manifest>& manifest)
+{
+    if (options.manifestPath.isEmpty())
+        return std::nullopt;
+
+    if (auto opened = Manifest::open (resolve (options.manifestPath), manifest); opened.failed())
+        return Failure { "cannot open the manifest " + quoted (options.manifestPath) + ": " + opened.getErrorMessage() };
+
+    return std::nullopt;
+}
+
 std::optional<Failure> readSettings (const Options& options, juce::MemoryBlock& stateIn)
 {
     if (options.stateInPath.isNotEmpty())
@@ -116,7 +145,14 @@ std::optional<Failure> readSettings (const Options& options, juce::MemoryBlock& 
     return std::nullopt;
 }
 
-std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& preset, Console& console)
+// What became of a single render, for the manifest.
+struct SingleOutcome
+{
+    bool skipped = false;
+    ManifestEntry entry;
+};
+
+std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& preset, Console& console, SingleOutcome& outcome)
 {
     const auto demo = options.rendersDemo();
     const auto inFile = demo ? juce::File() : resolve (options.inputPath);
@@ -126,7 +162,7 @@ std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& 
     const auto stateOutFile = options.stateOutPath.isEmpty() ? juce::File() : resolve (options.stateOutPath);
 
     // A directory is a file problem like a missing file, for IN and OUT alike.
-    if (outFile.isDirectory())
+    if (isFolder (outFile))
         return Failure { "cannot write " + quoted (options.outputPath) + ": it is a directory (give a file name such as out.wav)" };
 
     if (outType == FileType::unsupported)
@@ -138,6 +174,24 @@ std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& 
 
     if (stateInFile != juce::File() && samePath (stateInFile, outFile))
         return Failure { "OUT " + quoted (options.outputPath) + " is the --state file: choose another name", exitUsage };
+
+    // A whole file, as OUT only ever appears complete.
+    auto finished = [&] {
+        struct stat info {};
+        return options.skipExisting && statPath (outFile, info, false) && S_ISREG (info.st_mode);
+    };
+
+    auto skip = [&]() -> std::optional<Failure> {
+        outcome.skipped = true;
+
+        if (! options.quiet)
+            console.out (options.outputPath + " already exists: skipped\n");
+
+        return std::nullopt;
+    };
+
+    if (finished())
+        return skip();
 
     if (auto failure = checkOutputPath (options.outputPath, outFile, options.force, {}))
         return failure;
@@ -169,7 +223,9 @@ std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& 
 
     FileRenderHooks hooks;
     hooks.cancel = console.cancel;
+    juce::StringArray warnings;
     hooks.warn = [&] (const juce::String& text) {
+        warnings.add (text);
         progressBar.finish();
         console.err ("tarnix-render: warning: " + text + "\n");
     };
@@ -195,7 +251,12 @@ std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& 
     }
 
     if (auto committed = rendered.output->commit (options.force); committed.failed())
-        return Failure { "cannot write " + quoted (options.outputPath) + ": " + committed.getErrorMessage() };
+        return finished() ? skip() : Failure { "cannot write " + quoted (options.outputPath) + ": " + committed.getErrorMessage() };
+
+    outcome.entry.frames = rendered.stats.samplesWritten;
+    outcome.entry.sampleRate = rendered.sampleRate;
+    outcome.entry.peak = rendered.stats.peak;
+    outcome.entry.message = warnings.joinIntoString ("; ");
 
     if (stateAtomic != nullptr)
         if (auto committed = stateAtomic->commit (options.force); committed.failed())
@@ -236,8 +297,13 @@ int renderManyFiles (const Options& options,
         return reportFailure (*failure);
 
     for (const auto& job : plan.jobs)
+    {
         if (options.stateInPath.isNotEmpty() && samePath (resolve (options.stateInPath), job.outFile))
             return reportFailure ({ quoted (job.outName) + " is the --state file: choose another folder", exitUsage });
+
+        if (auto failure = checkManifestPath (options, job.inFile, job.outFile))
+            return reportFailure (*failure);
+    }
 
     juce::MemoryBlock stateIn;
 
@@ -257,7 +323,12 @@ int renderManyFiles (const Options& options,
         return processor;
     };
 
-    return renderBatch (options, plan, makeProcessor, console);
+    std::unique_ptr<Manifest> manifest;
+
+    if (auto failure = openManifest (options, manifest))
+        return reportFailure (*failure);
+
+    return renderBatch (options, plan, makeProcessor, console, manifest.get());
 }
 } // namespace
 
@@ -334,7 +405,48 @@ int runRenderer (const juce::StringArray& args, Console& console)
     if (options.rendersBatch())
         return renderManyFiles (options, preset, console, [&reportFailure] (const Failure& failure) { return reportFailure (failure.message, failure.exitCode); });
 
-    if (auto failure = renderFiles (options, preset, console))
+    std::unique_ptr<Manifest> manifest;
+
+    if (options.manifestPath.isNotEmpty())
+    {
+        const auto inFile = options.rendersDemo() ? juce::File() : resolve (options.inputPath);
+
+        if (auto failure = checkManifestPath (options, inFile, resolve (options.outputPath)))
+            return reportFailure (failure->message, failure->exitCode);
+
+        if (auto failure = openManifest (options, manifest))
+            return reportFailure (failure->message, failure->exitCode);
+
+        // The settings as the render will have them; a mistake in them is
+        // reported by the render itself.
+        juce::MemoryBlock stateIn;
+        KestrotarnixAudioProcessor processor;
+
+        if (! readSettings (options, stateIn) && ! setUpProcessor (processor, options, preset, stateIn))
+            manifest->setSettings (settingsJson (processor));
+    }
+
+    SingleOutcome outcome;
+    const auto failure = renderFiles (options, preset, console, outcome);
+
+    if (manifest != nullptr)
+    {
+        auto& entry = outcome.entry;
+        entry.input = options.inputPath;
+        entry.output = options.outputPath;
+        entry.status = failure ? (failure->exitCode == exitInterrupted ? "stopped" : "failed") : outcome.skipped ? "skipped"
+                                                                                                                 : "written";
+
+        if (failure)
+            entry.message = failure->exitCode == exitInterrupted ? describeStop (console) : failure->message;
+        else if (outcome.skipped)
+            entry.message = "already exists";
+
+        if (auto appended = manifest->append (entry); appended.failed() && ! failure)
+            return reportFailure ("cannot add to the manifest " + quoted (options.manifestPath) + ": " + appended.getErrorMessage(), exitFailure);
+    }
+
+    if (failure)
     {
         if (failure->exitCode == exitInterrupted)
             return reportFailure (describeStop (console) + ": " + failure->message, stopExitCode (console));

@@ -69,6 +69,31 @@ juce::Result parseAssignment (const juce::String& text, std::vector<ParameterAss
     return juce::Result::ok();
 }
 
+// K/N, K counted from 0 as Slurm's array index (--array=0-(N-1)) and an
+// indexed Job's completion index are.
+juce::Result parseShard (const juce::String& text, int& index, int& count)
+{
+    const auto trimmed = text.trim();
+    const auto k = trimmed.upToFirstOccurrenceOf ("/", false, false).trim();
+    const auto n = trimmed.fromFirstOccurrenceOf ("/", false, false).trim();
+    const auto bad = "bad --shard \"" + text + "\": ";
+
+    if (! trimmed.containsChar ('/') || ! isWholeNumber (k) || ! isWholeNumber (n))
+        return juce::Result::fail (bad + "expected K/N, part K of N counted from 0, for example --shard 0/4 (parts 0/4 to 3/4)");
+
+    index = k.getIntValue();
+    count = n.getIntValue();
+
+    if (count < 1 || count > maxShards)
+        return juce::Result::fail (bad + "N must be from 1 to " + juce::String (maxShards));
+
+    if (index >= count)
+        return juce::Result::fail (bad + "K counts from 0, so it goes from 0 to " + juce::String (count - 1) + " for " + juce::String (count)
+                                   + " parts (a Slurm array for this is --array=0-" + juce::String (count - 1) + ")");
+
+    return juce::Result::ok();
+}
+
 // Only the form is checked here: which preset the name means, factory or
 // the user's, is found once the command line is read.
 juce::Result parsePreset (const juce::String& text, juce::String& presetName)
@@ -170,13 +195,15 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         juce::String value;
 
         if (isSwitch ("--force", "-f") || isSwitch ("--quiet", "-q") || isSwitch ("--demo") || isSwitch ("--list-parameters")
-            || isSwitch ("--list-presets"))
+            || isSwitch ("--list-presets") || isSwitch ("--skip-existing"))
         {
             if (hasInlineValue)
                 return juce::Result::fail (arg + " takes no value");
 
             if (arg == "--force" || arg == "-f")
                 options.force = true;
+            else if (arg == "--skip-existing")
+                options.skipExisting = true;
             else if (arg == "--quiet" || arg == "-q")
                 options.quiet = true;
             else if (arg == "--demo")
@@ -211,12 +238,13 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             continue;
         }
 
-        if (isSwitch ("--state") || isSwitch ("--save-state"))
+        if (isSwitch ("--state") || isSwitch ("--save-state") || isSwitch ("--manifest"))
         {
             if (auto r = takeValue (value); r.failed())
                 return juce::Result::fail (arg + " needs a file name");
 
-            auto& target = arg == "--state" ? options.stateInPath : options.stateOutPath;
+            auto& target = arg == "--state" ? options.stateInPath : arg == "--manifest" ? options.manifestPath
+                                                                                        : options.stateOutPath;
 
             if (auto r = setOnce (target, arg, value); r.failed())
                 return r;
@@ -280,6 +308,20 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             continue;
         }
 
+        if (isSwitch ("--shard"))
+        {
+            if (options.isSharded())
+                return juce::Result::fail ("--shard is given twice");
+
+            if (auto r = takeValue (value); r.failed())
+                return juce::Result::fail ("--shard needs K/N, for example --shard 0/4");
+
+            if (auto r = parseShard (value, options.shardIndex, options.shardCount); r.failed())
+                return r;
+
+            continue;
+        }
+
         if (isSwitch ("--jobs", "-j"))
         {
             if (jobsGiven)
@@ -305,6 +347,9 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         if (path.trim().isEmpty())
             return juce::Result::fail ("an empty file name was given");
 
+    if (options.skipExisting && options.force)
+        return juce::Result::fail ("--skip-existing and --force cannot be combined: one keeps the outputs already there, the other replaces them");
+
     if (options.rendersBatch())
     {
         if (demo)
@@ -322,6 +367,9 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
 
     if (jobsGiven)
         return juce::Result::fail ("--jobs applies only with -o DIR (a single render is one file, rendered at once)");
+
+    if (options.isSharded())
+        return juce::Result::fail ("--shard applies only with -o DIR (a batch is what is split into parts)");
 
     if (options.outputFormat.isNotEmpty())
         return juce::Result::fail ("--format applies only with -o DIR (a single OUT takes its format from its extension)");
@@ -358,7 +406,8 @@ juce::String usageText()
 {
     return R"(Usage: tarnix-render IN OUT [options]
        tarnix-render [--demo [OUT]] [options]
-       tarnix-render IN... -o DIR [--format wav|aiff|flac|ogg] [--jobs N] [options]
+       tarnix-render IN... -o DIR [--format wav|aiff|flac|ogg] [--jobs N]
+                     [--shard K/N] [--skip-existing] [options]
 
 Runs an audio file through Tarnix (the same processor as the plug-ins) and
 writes the result. Reads WAV, AIFF, FLAC and Ogg Vorbis, mono or stereo; writes
@@ -381,12 +430,23 @@ Options:
                      takes 16 or 24. Default: the input's depth (24 for Ogg
                      Vorbis input and for the demo)
   -o, --out-dir DIR  render every IN into the folder DIR (created if needed)
-                     under the same file name; a file that fails is reported
-                     and the others go on
+                     under the same file name; an IN that is a folder gives
+                     every audio file below it, into the same sub-folders of
+                     DIR; a file that fails is reported and the others go on
   --format F         with -o: write wav, aiff, flac or ogg files instead of
                      each input's own format
-  -j, --jobs N       with -o: render N files at a time (default: one per core)
-  -f, --force        replace an existing OUT (or --save-state FILE)
+  -j, --jobs N       with -o: render N files at a time (default: one per core
+                     this process may run on)
+  --shard K/N        with -o: render only part K of N, K from 0 to N-1; the
+                     part a file falls in depends only on its path below its
+                     IN folder (its name, for a file named itself), so N
+                     machines given the same IN... render each file once
+  --skip-existing    leave an output that is already there alone (it counts
+                     as skipped): a stopped batch run again finishes the rest
+  --manifest FILE    append one JSON line per file to FILE: input, output,
+                     settings, frames, rate, peak, status, message
+  -f, --force        replace an existing OUT (or --save-state FILE); only a
+                     regular file is replaced, and it keeps its permissions
   -q, --quiet        print nothing but errors
   --list-parameters  list the parameters: IDs, names, ranges and defaults
   --list-presets     list the factory presets and what each one is for, then
@@ -397,10 +457,11 @@ Options:
                      that starts with - (tarnix-render -- -take1.wav out.wav)
 
 IN, every input and --state FILE must be regular files: a FIFO, a device or
-a socket is refused. IN is never overwritten, nor an existing OUT without
---force; OUT appears only once it is complete, so a failure, Ctrl-C, SIGTERM,
-SIGHUP or a closed stdout leaves no partial file (a second signal stops at
-once, still removing it). A file cut short, or whose header gives no length,
+a socket is refused; so is an OUT that is a symbolic link. Names are taken as
+the bytes they are: any name the file system takes works, UTF-8 or not. IN is
+never overwritten, nor an existing OUT without --force; OUT appears only once
+it is complete, so a failure, Ctrl-C, SIGTERM, SIGHUP or a closed stdout
+leaves no partial file (a second signal stops at once, still removing it). A file cut short, or whose header gives no length,
 renders the audio that is there with a warning; damaged audio fails. Ogg
 Vorbis is written at quality 8 (about 256 kbit/s). Exit status: 0 on success,
 1 when rendering fails, 2 for a mistake on the command line, 130 for Ctrl-C,
@@ -415,6 +476,7 @@ Examples:
   tarnix-render --demo demo.ogg --set "Dust Volume=6" --set Movement=5
   tarnix-render voice.wav voice-am.wav --preset "am radio voice" --set Output=-6
   tarnix-render stems/*.wav -o aged --state dusty.state --jobs 2
+  tarnix-render stems -o aged --shard 0/4 --skip-existing --manifest aged.jsonl
 )";
 }
 } // namespace tarnix::render

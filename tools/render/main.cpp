@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "PathBytes.h"
 #include "RenderApp.h"
 
 #include <juce_events/juce_events.h>
@@ -65,9 +66,12 @@ void handleStopSignals()
 #endif
 }
 
+// Names in messages go out as the bytes they are on disk.
 void writeOrStop (FILE* stream, const juce::String& text)
 {
-    if (std::fputs (text.toRawUTF8(), stream) < 0 || std::fflush (stream) != 0)
+    const auto bytes = tarnix::render::toSystemBytes (text);
+
+    if (std::fwrite (bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::fflush (stream) != 0)
     {
 #if ! JUCE_WINDOWS
         if (stream == stdout && errno == EPIPE)
@@ -95,8 +99,9 @@ int main (int argc, char* argv[])
 {
     juce::StringArray args;
 
+    // Bytes that are not UTF-8 (a Latin-1 file name) are kept, not mangled.
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+        args.add (tarnix::render::fromSystemBytes (argv[i]));
 
     handleStopSignals();
 

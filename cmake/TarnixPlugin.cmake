@@ -46,9 +46,15 @@ endif()
 # it would rebuild every JUCE module.
 if(TARGET Tarnix_Standalone)
     target_compile_definitions(Tarnix_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+    # On Linux main is ours too: it answers --help and --version, and says
+    # when there is no display, before JUCE starts.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        target_compile_definitions(Tarnix_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
+    endif()
     target_sources(Tarnix_Standalone PRIVATE
         standalone/StandaloneApp.cpp
-        standalone/StandaloneWindow.cpp)
+        standalone/StandaloneWindow.cpp
+        standalone/CommandLine.cpp)
 endif()
 
 juce_generate_juce_header(Tarnix)

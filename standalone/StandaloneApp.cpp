@@ -1,7 +1,10 @@
 // The standalone app: JUCE's own, with our window class. Settings live in
 // ~/.config/Tarnix.settings, as with JUCE's stock app.
 
+#include "CommandLine.h"
 #include "StandaloneWindow.h"
+
+#include <iostream>
 
 namespace
 {
@@ -63,4 +66,25 @@ private:
 };
 } // namespace
 
+#if JUCE_LINUX || JUCE_BSD
+// Our own main: --help and --version must work, and a missing display must
+// be said, before JUCE starts (without a display it crashes).
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication() { return new StandaloneApp(); }
+
+int main (int argc, char* argv[])
+{
+    if (const auto answer = tarnix::standalone::answerCommandLine (argc, argv, JucePlugin_VersionString,
+                                                                   tarnix::standalone::canOpenDisplay))
+    {
+        std::cout << answer->text << std::flush;
+        std::cerr << answer->error << std::flush;
+        return answer->exitCode;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}
+#else
 START_JUCE_APPLICATION (StandaloneApp)
+#endif

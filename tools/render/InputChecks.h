@@ -45,10 +45,10 @@ Container sniffContainer (InputFile& stream);
 // What a chunked file's header says, read without decoding a sample.
 struct HeaderFacts
 {
-    int channels = 0;              // 0: not stated
-    juce::int64 dataStart = -1;    // the first byte of audio
-    juce::int64 dataBytes = -1;    // of those, the bytes in the file
-    juce::int64 claimedBytes = -1; // the audio's size as stated; -1: no length given
+    int channels = 0;               // 0: not stated
+    juce::int64 dataStart = -1;     // the first byte of audio
+    juce::int64 dataBytes = -1;     // of those, the bytes in the file
+    juce::int64 claimedBytes = -1;  // the audio's size as stated; -1: no length given
     juce::int64 claimedFrames = -1; // as stated in frames (AIFF's COMM); -1: not stated
     juce::String encoding;          // named when it is not plain PCM or float: "WAV format 0x0092 (AC-3)"
     bool plainEncoding = true;      // PCM, float, A-law or µ-law, which every reader of the format takes
@@ -65,13 +65,13 @@ struct OggLayout
 {
     struct Part
     {
-        ByteWindow window;      // up to its last whole page
-        juce::String codec;     // "Vorbis", "Opus", or the first bytes' name
+        ByteWindow window;  // up to its last whole page
+        juce::String codec; // "Vorbis", "Opus", or the first bytes' name
     };
 
     std::vector<Part> parts;
-    bool cutShort = false;         // the last page is cut, or no page ends the stream
-    bool damaged = false;          // a page fails its check, or bytes that are no page follow
+    bool cutShort = false; // the last page is cut, or no page ends the stream
+    bool damaged = false;  // a page fails its check, or bytes that are no page follow
     double secondsBeforeDamage = 0.0;
 };
 
@@ -97,7 +97,7 @@ public:
     juce::int64 frames = -1; // as the decoder states it; -1: unknown
     int bits = 0;            // the depth held; 0 for lossy coding
     bool lossy = false;
-    int formatCode = 0;      // libsndfile's SF_FORMAT_* value, 0 for others
+    int formatCode = 0; // libsndfile's SF_FORMAT_* value, 0 for others
 
 protected:
     bool atEnd = false;

@@ -59,7 +59,8 @@ TEST (RenderShards, TheHashIsFnv1a64AndSpreadsNamesEvenly)
     // floor(mix64 (hash) * N / 2^64), as the documentation computes it.
     EXPECT_EQ (render::mix64 (render::fnv1a64 ("t02.wav")), 0xaa2ea240d1822918ull);
     const std::pair<std::string, std::vector<int>> parts[] = {
-        { "t04.wav", { 1, 2, 2, 5, 729 } }, { "sub/deeper/d1.aif", { 0, 0, 1, 2, 295 } }, { "caf\xe9.wav", { 0, 1, 1, 3, 468 } } };
+        { "t04.wav", { 1, 2, 2, 5, 729 } }, { "sub/deeper/d1.aif", { 0, 0, 1, 2, 295 } }, { "caf\xe9.wav", { 0, 1, 1, 3, 468 } }
+    };
 
     for (const auto& [name, expected] : parts)
         for (size_t i = 0; i < expected.size(); ++i)

@@ -1,5 +1,6 @@
 // tarnix-render IN... -o DIR: many files, some of them bad, several at a time.
 
+#include "InputTestFiles.h"
 #include "RenderTestSupport.h"
 
 #include <algorithm>
@@ -62,6 +63,24 @@ TEST (RenderBatch, WritesTheGoodFilesReportsEachBadOneAndFails)
     EXPECT_EQ (summary.exitCode, 1);
     EXPECT_TRUE (summary.output.contains ("1 of 2 files written into " + dir.path ("out2") + ", 1 failed")) << summary.output;
     EXPECT_TRUE (dir.file ("out2/a.wav").existsAsFile()) << "DIR is created when missing";
+}
+
+TEST (RenderBatch, AFolderTakesEveryTypeReadAndWritesWavWhereTheInputsTypeCannotBeWritten)
+{
+    TempDir dir;
+    dir.file ("in").createDirectory();
+    const auto signal = makeTestSignal (2, 2000, 48000.0, 0.5f);
+    writeAudio (dir.file ("in/a.wav"), signal, 48000.0, 32);
+    ASSERT_TRUE (writeWithSndfile (dir.file ("in/b.caf"), signal, 48000, SF_FORMAT_CAF | SF_FORMAT_FLOAT));
+
+    const auto run = runTool ({ dir.path ("in"), "-o", dir.path ("out") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    // The CAF, which is read but not written, comes out as WAV and plays as the WAV does.
+    const auto fromWav = readAudio (dir.file ("out/a.wav"));
+    const auto fromCaf = readAudio (dir.file ("out/b.wav"));
+    ASSERT_GT (fromCaf.samples.getNumSamples(), 0);
+    EXPECT_TRUE (bitIdentical (fromCaf.samples, fromWav.samples));
 }
 
 namespace

@@ -91,7 +91,7 @@ juce::Result findAudioFiles (const juce::File& folder,
             if (auto result = findAudioFiles (child, shownRoot, childRelative, outputIdentity, found); result.failed())
                 return result;
         }
-        else if (fileTypeOf (child) != FileType::unsupported)
+        else if (isReadableType (child))
         {
             found.push_back ({ child, shownPathIn (shownRoot, childRelative), childRelative });
         }
@@ -514,7 +514,7 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
             return Failure { found.getErrorMessage() };
 
         if (inputs.size() == before)
-            return Failure { "the folder " + quoted (path) + " holds no audio file (" + supportedExtensions() + ")" };
+            return Failure { "the folder " + quoted (path) + " holds no audio file (" + readableExtensions() + ")" };
     }
 
     // Inputs by full path and by identity on disk (links, other spellings).
@@ -545,9 +545,13 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
         const auto& inFile = inputs[i].file;
         const auto& inName = inputs[i].shownName;
         const auto& relative = inputs[i].relativePath;
-        const auto outName = options.outputFormat.isEmpty() ? relative
-                                                            : relative.dropLastCharacters (inFile.getFileName().length())
-                                                                  + inFile.getFileNameWithoutExtension() + extensionFor (options.outputFormat);
+        // Without --format an output keeps its input's type where it can be
+        // written, and is WAV otherwise (an MP3, Opus or CAF input).
+        const auto format = options.outputFormat.isNotEmpty() || fileTypeOf (inFile) != FileType::unsupported ? options.outputFormat
+                                                                                                              : juce::String ("wav");
+        const auto outName = format.isEmpty() ? relative
+                                              : relative.dropLastCharacters (inFile.getFileName().length())
+                                                    + inFile.getFileNameWithoutExtension() + extensionFor (format);
         FileJob job { inFile, inName, childOf (plan.outputDir, outName), shownPathIn (options.outputDir, outName), options.bits, options.blockSize };
 
         if (const auto [earlier, isNew] = inputForOutput.emplace (job.outFile.getFullPathName(), i); ! isNew)

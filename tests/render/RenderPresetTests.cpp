@@ -142,7 +142,11 @@ TEST (RenderPresets, NamesFindFactoryPresetsFirstThenTheUsersOwn)
 
         ASSERT_FALSE (failure.has_value()) << failure->message;
         EXPECT_EQ (chosen.factoryName, c.factory != nullptr ? juce::String (c.factory) : juce::String());
-        EXPECT_TRUE (chosen.userState == (c.savedFrom != nullptr ? stateOf (c.savedFrom) : juce::MemoryBlock()));
+        // Compared by size first: JUCE compares two empty blocks through memcmp on null.
+        const auto expected = c.savedFrom != nullptr ? stateOf (c.savedFrom) : juce::MemoryBlock();
+        EXPECT_EQ (chosen.userState.getSize(), expected.getSize());
+        if (! expected.isEmpty())
+            EXPECT_TRUE (chosen.userState == expected);
         EXPECT_EQ (chosen.notice, c.message);
     }
 }

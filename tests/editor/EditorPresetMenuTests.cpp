@@ -30,9 +30,7 @@ TEST (EditorPresetMenu, ARightClickOnTheHeaderOpensTheMenuAndSaveAsksForANameIns
     editor->addToDesktop (0);
     editor->setVisible (true);
     pumpMessages (200);
-    // A real click focuses the window; JUCE closes menus of an unfocused application at once.
-    editor->toFront (true);
-    pumpMessages (100);
+    focus (*editor);
 
     const auto ownChildren = editor->getNumChildComponents();
     EditorParts parts (*editor);
@@ -45,7 +43,8 @@ TEST (EditorPresetMenu, ARightClickOnTheHeaderOpensTheMenuAndSaveAsksForANameIns
         const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), where, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                       parts.header, parts.header, juce::Time::getCurrentTime(), where, juce::Time::getCurrentTime(), 1, false);
         dynamic_cast<juce::MouseListener&> (*editor).mouseDown (event);
-        pumpMessages (300);
+        pumpUntil ([&] { return editor->getNumChildComponents() > ownChildren; }, 500);
+        pumpMessages (100);
     };
 
     click (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
@@ -57,7 +56,7 @@ TEST (EditorPresetMenu, ARightClickOnTheHeaderOpensTheMenuAndSaveAsksForANameIns
     saveSnapshot (*editor, "preset-menu.png");
 
     juce::PopupMenu::dismissAllActiveMenus();
-    pumpMessages (200);
+    pumpUntil ([&] { return editor->getNumChildComponents() == ownChildren; });
     EXPECT_EQ (editor->getNumChildComponents(), ownChildren);
 
     // "Save preset…" asks for the name in a dialog inside the editor.
@@ -65,7 +64,7 @@ TEST (EditorPresetMenu, ARightClickOnTheHeaderOpensTheMenuAndSaveAsksForANameIns
     tarnix::presets::MenuItem save;
     save.action = tarnix::presets::MenuItem::Action::save;
     menu.perform (save);
-    pumpMessages (200);
+    pumpUntil ([&] { return menu.openDialog() != nullptr && menu.openDialog()->isShowing(); });
 
     auto* dialog = menu.openDialog();
     ASSERT_NE (dialog, nullptr);
@@ -76,7 +75,7 @@ TEST (EditorPresetMenu, ARightClickOnTheHeaderOpensTheMenuAndSaveAsksForANameIns
 
     // Cancelled: nothing saved, the dialog gone.
     dialog->exitModalState (0);
-    pumpMessages (200);
+    pumpUntil ([&] { return menu.openDialog() == nullptr && editor->getNumChildComponents() == ownChildren; });
     EXPECT_EQ (menu.openDialog(), nullptr);
     EXPECT_EQ (editor->getNumChildComponents(), ownChildren);
 }

@@ -31,6 +31,29 @@ inline void pumpMessages (int ms)
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
+// JUCE closes a menu at once while its application has no focus: gives the
+// window the focus a real click would, and waits until JUCE has seen it
+// (a slow build may take a while).
+inline void focus (juce::Component& window)
+{
+    window.toFront (true);
+
+    for (int i = 0; i < 500 && ! juce::Process::isForegroundProcess(); ++i)
+        pumpMessages (10);
+
+    pumpMessages (50);
+}
+
+// Pumps messages until condition holds or about timeoutMs have passed.
+template <typename Condition>
+bool pumpUntil (Condition&& condition, int timeoutMs = 3000)
+{
+    for (int waited = 0; waited < timeoutMs && ! condition(); waited += 10)
+        pumpMessages (10);
+
+    return condition();
+}
+
 // The editor's children by role, found by type and order, as a user would see them.
 struct EditorParts
 {

@@ -25,7 +25,6 @@ void pressAtCentre (juce::Button& button)
                                   juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                   &button, &button, juce::Time::getCurrentTime(), where.toFloat(), juce::Time::getCurrentTime(), 1, false);
     dynamic_cast<juce::MouseListener&> (button).mouseDown (event);
-    pumpMessages (300);
 }
 
 void saveSnapshot (juce::Component& window, const juce::String& name)
@@ -47,6 +46,8 @@ void expectPresetsOpensMenuInEditor (StandaloneWindow& window, const char* snaps
     auto& presets = window.getPresetsButton();
 
     pressAtCentre (presets);
+    pumpUntil ([&] { return editor->getNumChildComponents() > ownChildren; });
+    pumpMessages (100);
     ASSERT_EQ (editor->getNumChildComponents(), ownChildren + 1) << "no menu opened inside the editor";
 
     auto* menu = editor->getChildren().getLast();
@@ -61,7 +62,7 @@ void expectPresetsOpensMenuInEditor (StandaloneWindow& window, const char* snaps
         saveSnapshot (window, snapshot);
 
     juce::PopupMenu::dismissAllActiveMenus();
-    pumpMessages (200);
+    pumpUntil ([&] { return editor->getNumChildComponents() == ownChildren; });
     EXPECT_EQ (editor->getNumChildComponents(), ownChildren);
 }
 } // namespace
@@ -71,9 +72,7 @@ TEST (StandaloneWindow, PresetsBesideOptionsOpensTheEditorsPresetMenuAlsoAfterAR
     StandaloneWindow window ("Tarnix", juce::Colours::darkgrey, nullptr, false);
     window.setVisible (true);
     pumpMessages (300);
-    // JUCE closes the menus of an application that has no focus at once.
-    window.toFront (true);
-    pumpMessages (100);
+    focus (window);
 
     // In the title bar, right of Options, the same height, each reached where it is drawn.
     auto* options = window.findOptionsButton();
@@ -95,8 +94,7 @@ TEST (StandaloneWindow, PresetsBesideOptionsOpensTheEditorsPresetMenuAlsoAfterAR
     // Options > "Reset to default state" makes a new processor and editor.
     window.resetToDefaultState();
     pumpMessages (300);
-    window.toFront (true);
-    pumpMessages (100);
+    focus (window);
     ASSERT_NE (editorOf (window), nullptr);
     EXPECT_EQ (window.findOptionsButton(), options);
     expectPresetsOpensMenuInEditor (window);

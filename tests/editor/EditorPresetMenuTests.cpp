@@ -8,16 +8,6 @@ using namespace editor_test;
 
 namespace
 {
-void saveSnapshot (juce::Component& editor, const juce::String& name)
-{
-    const auto folder = juce::File (TARNIX_EDITOR_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (editor.createComponentSnapshot (editor.getLocalBounds()), stream);
-}
-
 // JUCE's menu window, added last among the editor's children.
 juce::Component* openMenuIn (juce::Component& editor) { return editor.getChildren().getLast(); }
 } // namespace
@@ -53,7 +43,7 @@ TEST (EditorPresetMenu, ARightClickOnTheHeaderOpensTheMenuAndSaveAsksForANameIns
     click (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     ASSERT_EQ (editor->getNumChildComponents(), ownChildren + 1) << "no menu opened inside the editor";
     EXPECT_TRUE (openMenuIn (*editor)->isShowing());
-    saveSnapshot (*editor, "preset-menu.png");
+    saveSnapshot (*editor, juce::File (TARNIX_EDITOR_SCREENSHOT_DIR), "preset-menu.png");
 
     juce::PopupMenu::dismissAllActiveMenus();
     pumpUntil ([&] { return editor->getNumChildComponents() == ownChildren; });
@@ -71,7 +61,7 @@ TEST (EditorPresetMenu, ARightClickOnTheHeaderOpensTheMenuAndSaveAsksForANameIns
     EXPECT_EQ (dialog->getParentComponent(), editor.get());
     EXPECT_TRUE (dialog->isShowing());
     EXPECT_TRUE (editor->getLocalBounds().contains (dialog->getBounds()));
-    saveSnapshot (*editor, "preset-save-dialog.png");
+    saveSnapshot (*editor, juce::File (TARNIX_EDITOR_SCREENSHOT_DIR), "preset-save-dialog.png");
 
     // Cancelled: nothing saved, the dialog gone.
     dialog->exitModalState (0);

@@ -54,6 +54,16 @@ bool pumpUntil (Condition&& condition, int timeoutMs = 3000)
     return condition();
 }
 
+// Saves the component as it is drawn now, as folder/name (a PNG), for a look.
+inline void saveSnapshot (juce::Component& component, const juce::File& folder, const juce::String& name)
+{
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), stream);
+}
+
 // The editor's children by role, found by type and order, as a user would see them.
 struct EditorParts
 {

@@ -303,7 +303,7 @@ TEST (RenderShards, TheCommandLineRefusesPartsThatDoNotExist)
     const std::pair<juce::StringArray, const char*> cases[] = {
         { { "in", "-o", "out", "--shard", "4/4" }, "K counts from 0, so it goes from 0 to 3 for 4 parts (a Slurm array for this is --array=0-3)" },
         { { "in", "-o", "out", "--shard", "0/0" }, "N must be from 1 to 1000000" },
-        { { "in", "-o", "out", "--shard", "1" }, "expected K/N, part K of N counted from 0" },
+        { { "in", "-o", "out", "--shard", "1" }, "expected K/N, share K of N counted from 0" },
         { { "in", "-o", "out", "--shard", "-1/4" }, "expected K/N" },
         { { "in", "-o", "out", "--shard", "a/b" }, "expected K/N" },
         { { "in", "-o", "out", "--shard", "0/2", "--shard", "1/2" }, "--shard is given twice" },

@@ -27,16 +27,6 @@ void pressAtCentre (juce::Button& button)
     dynamic_cast<juce::MouseListener&> (button).mouseDown (event);
 }
 
-void saveSnapshot (juce::Component& window, const juce::String& name)
-{
-    const auto folder = juce::File (TARNIX_STANDALONE_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (window.createComponentSnapshot (window.getLocalBounds()), stream);
-}
-
 // Presses Presets and checks the menu opened inside the editor, under the button.
 void expectPresetsOpensMenuInEditor (StandaloneWindow& window, const char* snapshot = nullptr)
 {
@@ -59,7 +49,7 @@ void expectPresetsOpensMenuInEditor (StandaloneWindow& window, const char* snaps
     EXPECT_LE (menuArea.getX(), buttonArea.getRight());
 
     if (snapshot != nullptr)
-        saveSnapshot (window, snapshot);
+        saveSnapshot (window, juce::File (TARNIX_STANDALONE_SCREENSHOT_DIR), snapshot);
 
     juce::PopupMenu::dismissAllActiveMenus();
     pumpUntil ([&] { return editor->getNumChildComponents() == ownChildren; });

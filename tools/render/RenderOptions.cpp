@@ -79,7 +79,7 @@ juce::Result parseShard (const juce::String& text, int& index, int& count)
     const auto bad = "bad --shard \"" + text + "\": ";
 
     if (! trimmed.containsChar ('/') || ! isWholeNumber (k) || ! isWholeNumber (n))
-        return juce::Result::fail (bad + "expected K/N, part K of N counted from 0, for example --shard 0/4 (parts 0/4 to 3/4)");
+        return juce::Result::fail (bad + "expected K/N, share K of N counted from 0, for example --shard 0/4 (shares 0/4 to 3/4)");
 
     index = k.getIntValue();
     count = n.getIntValue();

@@ -15,6 +15,7 @@ public:
                       juce::PropertySet* settings, bool takeOwnershipOfSettings);
 
     void resized() override;
+    void moved() override;
 
     // Opens the preset menu of the editor shown now; false when there is none.
     bool showPresetMenu();
@@ -25,7 +26,18 @@ public:
     juce::Button* findOptionsButton() const;
 
 private:
+    // Lowers the editor's largest size to what fits the usable area of the
+    // screen the window is on and shrinks the window to fit; with
+    // `placeInside`, also moves it into that area.
+    void fitToScreen (bool placeInside);
+
     juce::TextButton presetsButton { "Presets" };
+
+    // The editor whose limits were lowered, and the largest size it allows itself.
+    juce::Component::SafePointer<juce::AudioProcessorEditor> fittedEditor;
+    juce::Point<int> editorMaximum;
+    juce::Point<int> lastSize;
+    bool fitting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
 };

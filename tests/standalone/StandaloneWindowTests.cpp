@@ -89,3 +89,38 @@ TEST (StandaloneWindow, PresetsBesideOptionsOpensTheEditorsPresetMenuAlsoAfterAR
     EXPECT_EQ (window.findOptionsButton(), options);
     expectPresetsOpensMenuInEditor (window);
 }
+
+// The editor may be twice its default size, more than a screen holds: the
+// window stays within the usable area whether it is dragged larger by its
+// border or the editor by its corner, also with a new editor after a reset.
+TEST (StandaloneWindow, NeverGrowsBeyondTheScreensUsableArea)
+{
+    StandaloneWindow window ("Tarnix", juce::Colours::darkgrey, nullptr, false);
+    window.setVisible (true);
+    pumpMessages (300);
+    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds())->userArea;
+    EXPECT_TRUE (area.contains (window.getScreenBounds())) << "opened at " << window.getScreenBounds().toString();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        auto* editor = editorOf (window);
+        ASSERT_NE (editor, nullptr);
+        const auto sizeBefore = editor->getBounds();
+
+        // What a drag of the window's bottom-right border asks for.
+        window.setBoundsConstrained (window.getBounds().withSize (area.getWidth() * 3, area.getHeight() * 3));
+        pumpMessages (100);
+        EXPECT_TRUE (area.contains (window.getScreenBounds())) << "border drag: " << window.getScreenBounds().toString();
+        EXPECT_GT (editor->getWidth(), sizeBefore.getWidth()) << "the window should still grow up to the screen";
+
+        // What the editor's own corner asks for.
+        editor->getConstrainer()->setBoundsForComponent (editor, editor->getBounds().withSize (area.getWidth() * 3, area.getHeight() * 3),
+                                                         false, false, true, true);
+        pumpMessages (100);
+        EXPECT_TRUE (area.contains (window.getScreenBounds())) << "corner drag: " << window.getScreenBounds().toString();
+        EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1.5, 0.01);
+
+        window.resetToDefaultState();
+        pumpMessages (300);
+    }
+}

@@ -30,9 +30,9 @@ packages=(
   sox
   # the LV2 plug-in's tests: lilv to host it, lv2apply (lilv-utils), sord_validate (sordi) for lv2_validate
   liblilv-dev lilv-utils sordi
-  # the Debian package and the portable archive: runtime dependencies (dpkg-shlibdeps
-  # through CPack, which needs file), package checks, desktop entry checks, manual pages
-  dpkg-dev file lintian desktop-file-utils man-db groff-base gzip
+  # the Debian package and the portable archive: runtime dependencies (dpkg-shlibdeps),
+  # package checks, desktop entry checks, manual pages
+  dpkg-dev lintian desktop-file-utils man-db groff-base gzip
 )
 for option in "$@"; do
   case "$option" in

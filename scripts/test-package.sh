@@ -91,9 +91,12 @@ echo "      Depends: $depends"
 # Computed by dpkg-shlibdeps from the binaries; none of these is typed anywhere.
 has_computed_depends() { [[ "$depends" == *libc6* && "$depends" == *libasound2* && "$depends" == *libfreetype6* ]]; }
 check "runtime dependencies computed from the binaries" has_computed_depends
+# It ships no library for others to link: no ldconfig, nor any other maintainer script.
+control_members() { dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed -n 's|^\./||; /./p' | sort | tr '\n' ' '; }
+check "no maintainer scripts (control holds: $(control_members))" test "$(control_members)" = "control md5sums "
 
 # lintian takes longest: it runs on the second core while the rest goes on.
-(lintian --allow-root --fail-on error --display-info "$deb" >"$scratch/lintian" 2>&1 && touch "$scratch/lintian-ok") &
+(lintian --allow-root --fail-on error,warning --display-info "$deb" >"$scratch/lintian" 2>&1 && touch "$scratch/lintian-ok") &
 lintian_pid=$!
 
 unpacked="$scratch/root"
@@ -107,8 +110,25 @@ renders_man_page() {
   [ -z "$err" ] || { echo "      $err"; return 1; }
   [[ "$out" == *NAME* && "$out" == *"Tarnix $version"* ]]
 }
+# Each page's FILES names the folders of its own kind of install: the system's in
+# the package, the user's home in the archive.
+names_folders() {
+  local page="$1" kind="$2" text
+  text="$(zcat "$page")"
+  local system=(/usr/lib/vst3/Tarnix.vst3 /usr/lib/lv2/Tarnix.lv2 /usr/share/vst3/presets /usr/bin/tarnix)
+  local home=("~/.vst3/Tarnix.vst3" "~/.lv2/Tarnix.lv2" "~/.local/bin/tarnix" "~/.local/share/tarnix/manifest")
+  if grep -qw CLAP "$build/packaging/formats.txt"; then system+=(/usr/lib/clap/Tarnix.clap); home+=("~/.clap/Tarnix.clap"); fi
+  local wanted=("${system[@]}") unwanted=("${home[@]}") path ok=0
+  if [ "$kind" = home ]; then wanted=("${home[@]}"); unwanted=("${system[@]}"); fi
+  text="${text//\\-/-}"
+  text="${text//\\%/}"
+  for path in "${wanted[@]}"; do [[ "$text" == *"$path"* ]] || { echo "      $(basename "$page") does not name $path"; ok=1; }; done
+  for path in "${unwanted[@]}"; do [[ "$text" != *"$path"* ]] || { echo "      $(basename "$page") names $path"; ok=1; }; done
+  return $ok
+}
 for page in "$unpacked"/usr/share/man/man1/*.1.gz; do
   check "man -l $(basename "$page") renders without warnings" renders_man_page "$page"
+  check "$(basename "$page") names the system folders" names_folders "$page" system
 done
 
 icons_have_their_size() {
@@ -153,12 +173,30 @@ archive_matches_package() {
   for script in install.sh uninstall.sh; do
     grep -q -- "^-rwxr-xr-x .* $archive_name/$script\$" "$scratch/tgz-long" || { echo "      no executable $script"; ok=1; }
   done
+  grep -q -- "^-rw-r--r-- .* $archive_name/README\$" "$scratch/tgz-long" || { echo "      no README"; ok=1; }
   return $ok
 }
-check "$archive_name.tar.gz holds the package's files under usr/, and the scripts" archive_matches_package
+check "$archive_name.tar.gz holds the package's files under usr/, the scripts and a README" archive_matches_package
 
 tar -xzf "$tgz" -C "$scratch"
 unpacked_archive="$scratch/$archive_name"
+
+readme_tells_all() {
+  local readme="$unpacked_archive/README" ok=0 library word
+  for word in ./install.sh uninstall.sh "~/.vst3/Tarnix.vst3" "~/.lv2/Tarnix.lv2" "~/.local/bin/tarnix" "$version"; do
+    grep -qF -- "$word" "$readme" || { echo "      README does not name $word"; ok=1; }
+  done
+  # The libraries it needs are the package's.
+  for library in $(echo "$depends" | tr ',' '\n' | sed 's/ *(.*//; s/ //g'); do
+    awk -v l="$library" '/^  / && $1 == l { found = 1 } END { exit !found }' "$readme" || { echo "      README does not list $library"; ok=1; }
+  done
+  return $ok
+}
+check "the archive's README says how to install and remove it, where it goes and what it needs" readme_tells_all
+for page in "$unpacked_archive"/usr/share/man/man1/*.1.gz; do
+  check "archive: man -l $(basename "$page") renders without warnings" renders_man_page "$page"
+  check "archive: $(basename "$page") names the folders in the home" names_folders "$page" home
+done
 
 # A listing that changes when any file's content, mode or time, or any folder's
 # existence, changes. Folders' own times change as entries come and go.
@@ -191,6 +229,11 @@ installed_everything() {
   local listed
   listed="$(grep -c '^file ' "$h/.local/share/tarnix/manifest")"
   [ "$listed" = $(($(grep -vc '^usr/share/doc/' "$scratch/deb-files") + 1)) ] || { echo "      manifest lists $listed files"; ok=1; }
+  # Every path in the home that the installed manual page names (but the app's settings) is there.
+  local named
+  while IFS= read -r named; do
+    compgen -G "$h/${named#\~/}" >/dev/null || { echo "      the manual page names ~/${named#\~/}, which is missing"; ok=1; }
+  done < <(zcat "$h/.local/share/man/man1/tarnix.1.gz" | sed -n 's/\\-/-/g; s/\\%//g; s/^\.I \(~\/.*\)/\1/p' | grep -v '^~/.config/')
   grep -qx "Exec=\"$h/.local/bin/tarnix\"" "$h/.local/share/applications/tarnix.desktop" || { echo "      Exec not rewritten"; ok=1; }
   desktop-file-validate "$h/.local/share/applications/tarnix.desktop" || ok=1
   [[ "$(HOME="$h" "$h/.local/bin/tarnix-render" --version)" == "tarnix-render $version "* ]] || ok=1
@@ -244,7 +287,7 @@ lap "archive and install.sh/uninstall.sh"
 
 wait "$lintian_pid" || true
 sed 's/^/      /' "$scratch/lintian"
-check "lintian reports no error" test -f "$scratch/lintian-ok"
+check "lintian reports no error and no warning" test -f "$scratch/lintian-ok"
 lap "lintian (the rest of it)"
 
 echo "test-package: $passed checks passed, $failed failed, in $((SECONDS - started)) s"

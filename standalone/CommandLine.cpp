@@ -19,9 +19,10 @@ std::optional<Answer> answerCommandLine (int argc, const char* const* argv, cons
         if (argument == "--help" || argument == "-h")
             return Answer { 0,
                             "Usage: tarnix [--help] [--version]\n"
-                            "Opens the Tarnix effect in a window of its own and runs the sound card's input through it.\n"
-                            "The Options button sets up audio; the Presets button loads and saves presets.\n"
-                            "See man tarnix.\n",
+                            "Opens the Tarnix effect in a window of its own, between the sound card's input and output.\n"
+                            "The input is muted at first, against feedback: Options > Audio/MIDI Settings unmutes it\n"
+                            "and chooses the audio device. The Presets button loads and saves presets.\n"
+                            "Settings are kept in ~/.config/Tarnix.settings. See man tarnix.\n",
                             {} };
 
         if (argument == "--version")

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "ParameterGrid.h"
+#include "ParameterState.h"
 #include "PluginEditor.h"
 #include "SavedStateReader.h"
 
@@ -48,8 +50,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout KestrotarnixAudioProcessor::
 
         if (param.numberType == kFloat && param.skewType == kNoSkew)
         {
-            layout.add (std::make_unique<juce::AudioParameterFloat> (
-                id, param.paramName, juce::NormalisableRange<float> (param.min, param.max, param.step, 1.0f, false), param.initial));
+            // The range and texts come from the catalogue, where tarnix-render finds them too.
+            const auto* row = findRow (param.paramID.toRawUTF8());
+            const auto attributes = juce::AudioParameterFloatAttributes()
+                                        .withStringFromValueFunction ([row] (float value, int length) { return textOf (*row, value, length); })
+                                        .withValueFromStringFunction ([row] (const juce::String& text) { return valueOfText (*row, text); });
+            layout.add (std::make_unique<juce::AudioParameterFloat> (id, param.paramName, rangeOf (*row), param.initial, attributes));
             continue;
         }
 
@@ -67,7 +73,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout KestrotarnixAudioProcessor::
     }
 
     for (const auto& param : parameterMap.getButtonParams())
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { param.paramID, 1 }, param.paramName, param.initial));
+    {
+        const auto* row = findRow (param.paramID.toRawUTF8());
+        const auto attributes = juce::AudioParameterBoolAttributes()
+                                    .withStringFromValueFunction ([row] (bool on, int) { return textOf (*row, on ? 1.0f : 0.0f); })
+                                    .withValueFromStringFunction ([row] (const juce::String& text) { return valueOfText (*row, text) != 0.0f; });
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { param.paramID, 1 }, param.paramName, param.initial, attributes));
+    }
 
     return layout;
 }
@@ -85,20 +97,7 @@ float KestrotarnixAudioProcessor::textToValueFunction (const juce::String& text)
 
 juce::ValueTree KestrotarnixAudioProcessor::createVariableTree()
 {
-    juce::ValueTree variables ("Variables");
-    juce::ValueTree group ("Group");
-    group.setProperty ("name", "Vars", nullptr);
-
-    for (const auto* id : { "width", "height" })
-    {
-        juce::ValueTree parameter ("Parameter");
-        parameter.setProperty ("id", id, nullptr);
-        parameter.setProperty ("value", 0.0, nullptr);
-        group.appendChild (parameter, nullptr);
-    }
-
-    variables.appendChild (group, nullptr);
-    return variables;
+    return tarnix::state::makeVariableTree();
 }
 
 //==============================================================================

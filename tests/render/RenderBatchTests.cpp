@@ -65,20 +65,43 @@ TEST (RenderBatch, WritesTheGoodFilesReportsEachBadOneAndFails)
     EXPECT_TRUE (dir.file ("out2/a.wav").existsAsFile()) << "DIR is created when missing";
 }
 
-TEST (RenderBatch, AFolderTakesEveryTypeReadAndWritesWavWhereTheInputsTypeCannotBeWritten)
+// A user rendering a folder of MP3s expects MP3s back: each output keeps its
+// input's type where it is written, and is WAV where it is not.
+TEST (RenderBatch, AFolderTakesEveryTypeReadAndKeepsEachTypeThatIsWritten)
 {
     TempDir dir;
     dir.file ("in").createDirectory();
     const auto signal = makeTestSignal (2, 2000, 48000.0, 0.5f);
     writeAudio (dir.file ("in/a.wav"), signal, 48000.0, 32);
     ASSERT_TRUE (writeWithSndfile (dir.file ("in/b.caf"), signal, 48000, SF_FORMAT_CAF | SF_FORMAT_FLOAT));
+    ASSERT_TRUE (writeWithSndfile (dir.file ("in/c.mp3"), signal, 48000, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III));
+    ASSERT_TRUE (writeWithSndfile (dir.file ("in/d.opus"), signal, 48000, SF_FORMAT_OGG | SF_FORMAT_OPUS));
 
-    const auto run = runTool ({ dir.path ("in"), "-o", dir.path ("out") });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const std::pair<const char*, juce::StringArray> runs[] = {
+        { "own types", { "a.wav", "b.wav", "c.mp3", "d.opus" } },
+        { "mp3", { "a.mp3", "b.mp3", "c.mp3", "d.mp3" } },
+    };
 
-    // The CAF, which is read but not written, comes out as WAV and plays as the WAV does.
-    const auto fromWav = readAudio (dir.file ("out/a.wav"));
-    const auto fromCaf = readAudio (dir.file ("out/b.wav"));
+    for (const auto& [format, outputs] : runs)
+    {
+        SCOPED_TRACE (format);
+        const auto out = dir.file (format);
+        juce::StringArray args { dir.path ("in"), "-o", out.getFullPathName() };
+
+        if (juce::String (format) != "own types")
+            args.addArray ({ "--format", format });
+
+        const auto run = runTool (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles, "*"), outputs.size());
+
+        for (const auto& name : outputs)
+            EXPECT_EQ (readAudio (out.getChildFile (name)).samples.getNumSamples(), signal.getNumSamples()) << name;
+    }
+
+    // The CAF, which is read but not written, plays as the WAV does.
+    const auto fromWav = readAudio (dir.file ("own types/a.wav"));
+    const auto fromCaf = readAudio (dir.file ("own types/b.wav"));
     ASSERT_GT (fromCaf.samples.getNumSamples(), 0);
     EXPECT_TRUE (bitIdentical (fromCaf.samples, fromWav.samples));
 }
@@ -118,6 +141,8 @@ TEST (RenderBatch, RefusesOutputsThatCollideBeforeAnyWork)
           "is the input", 2 },
         { "a --bits the format cannot hold", [] (const TempDir& d) { return juce::StringArray { d.path ("a.wav"), "-o", d.path ("out"), "--format", "flac", "--bits", "32" }; },
           "FLAC takes 16 or 24 bits", 2 },
+        { "a --bits for a type with no depth", [] (const TempDir& d) { return juce::StringArray { d.path ("a.wav"), "-o", d.path ("out"), "--format", "mp3", "--bits", "16" }; },
+          "--bits does not apply to MP3 output", 2 },
         { "a bad --set", [] (const TempDir& d) { return juce::StringArray { d.path ("a.wav"), "-o", d.path ("out"), "--set", "Age=99" }; },
           "out of range for Age", 2 },
         { "DIR is a file", [] (const TempDir& d) { return juce::StringArray { d.path ("a.wav"), "-o", d.path ("file") }; },

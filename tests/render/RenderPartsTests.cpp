@@ -86,7 +86,7 @@ TEST (RenderOptions, RefusesMistakesWithAReason)
         { { "-o", "out" }, "-o DIR needs the files to render" },
         { { "a.wav", "-o" }, "-o needs a folder name" },
         { { "a.wav", "-o", "x", "--out-dir", "y" }, "-o/--out-dir is given twice" },
-        { { "a.wav", "-o", "out", "--format", "mp3" }, "bad --format \"mp3\": expected wav, aiff, flac or ogg" },
+        { { "a.wav", "-o", "out", "--format", "caf" }, "bad --format \"caf\": expected wav, aiff, flac, ogg, opus or mp3" },
         { { "a.wav", "-o", "out", "--jobs", "0" }, "bad --jobs \"0\"" },
         { { "a.wav", "-o", "out", "--jobs", "257" }, "from 1 to 256" },
         { { "a.wav", "b.wav", "--format", "flac" }, "--format applies only with -o DIR" },
@@ -274,6 +274,8 @@ TEST (RenderFiles, ChoosesTheOutputBitDepth)
         { FileType::aiff, 32, 16, false, 32 },
         { FileType::flac, 32, 16, false, 0 },
         { FileType::ogg, 16, 16, false, 0 },
+        { FileType::opus, 24, 24, false, 0 },
+        { FileType::mp3, 16, 16, false, 0 },
     };
 
     for (const auto& c : cases)
@@ -289,11 +291,13 @@ TEST (RenderFiles, ChoosesTheOutputBitDepth)
     }
 }
 
+// The lossy types come back at their full length, in time (the coders'
+// delay and padding taken off) and close to the float render.
 TEST (RenderFiles, WritesEveryTypeAtItsDepth)
 {
     TempDir dir;
-    const auto numSamples = 11025;
-    writeAudio (dir.file ("in.wav"), makeTestSignal (2, numSamples, 44100.0, 0.5f), 44100.0, 32);
+    const auto numSamples = 12000;
+    writeAudio (dir.file ("in.wav"), makeTestSignal (2, numSamples, 48000.0, 0.5f), 48000.0, 32);
 
     struct Case
     {
@@ -313,6 +317,8 @@ TEST (RenderFiles, WritesEveryTypeAtItsDepth)
         { "out24.flac", "", 24, 1.01f / 8388608.0f },
         { "out16.flac", "16", 16, 1.01f / 32768.0f },
         { "out.ogg", "", 0, 0.1f },
+        { "out.opus", "", 0, 0.1f },
+        { "out.mp3", "", 0, 0.1f },
     };
 
     Audio reference;
@@ -330,7 +336,7 @@ TEST (RenderFiles, WritesEveryTypeAtItsDepth)
 
         const auto written = readAudio (dir.file (c.name));
         ASSERT_EQ (written.samples.getNumChannels(), 2);
-        EXPECT_EQ (written.sampleRate, 44100.0);
+        EXPECT_EQ (written.sampleRate, 48000.0);
         EXPECT_EQ (written.samples.getNumSamples(), numSamples);
 
         if (reference.samples.getNumSamples() == 0)

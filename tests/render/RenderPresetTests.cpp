@@ -282,9 +282,9 @@ private:
 TEST (RenderTool, AnOutputThatDoesNotFitFailsAndKeepsTheOldFile)
 {
     TempDir source, references;
-    writeAudio (source.file ("in.wav"), makeTestSignal (2, 30000, 44100.0), 44100.0, 24);
+    writeAudio (source.file ("in.wav"), makeTestSignal (2, 30000, 48000.0), 48000.0, 24);
 
-    for (const auto* extension : { ".wav", ".flac", ".aif", ".ogg" })
+    for (const auto* extension : { ".wav", ".flac", ".aif", ".ogg", ".opus", ".mp3" })
     {
         const auto name = juce::String ("out") + extension;
         ASSERT_EQ (runInProcess ({ source.path ("in.wav"), references.path (name), "--quiet" }).exitCode, 0);

@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <map>
 #include <mutex>
@@ -92,8 +93,35 @@ inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& 
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
 }
 
+// Opus and MP3, which the framework does not read, through libsndfile (as
+// floats: no bit depth).
+inline Audio readWithSndfile (const juce::File& file)
+{
+    SF_INFO info {};
+    Audio audio;
+    auto* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+
+    if (handle == nullptr)
+        return audio;
+
+    std::vector<float> interleaved ((size_t) info.frames * (size_t) info.channels);
+    const auto frames = (int) sf_readf_float (handle, interleaved.data(), info.frames);
+    sf_close (handle);
+    audio.samples.setSize (info.channels, frames);
+
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < info.channels; ++ch)
+            audio.samples.setSample (ch, i, interleaved[(size_t) (i * info.channels + ch)]);
+
+    audio.sampleRate = info.samplerate;
+    return audio;
+}
+
 inline Audio readAudio (const juce::File& file)
 {
+    if (file.hasFileExtension ("opus;mp3"))
+        return readWithSndfile (file);
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));

@@ -128,7 +128,7 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
         { "missing input", [] (const TempDir& d) { return juce::StringArray { d.path ("nothing.wav"), d.path ("out.wav") }; }, "no such file", 1 },
         { "garbage input", [] (const TempDir& d) { return juce::StringArray { d.path ("junk.wav"), d.path ("out.wav") }; }, "not readable as WAV", 1 },
         { "unsupported input type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.m4a"), d.path ("out.wav") }; }, "unsupported file type \".m4a\"", 1 },
-        { "unsupported output type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.mp3") }; }, "unsupported file type \".mp3\"", 2 },
+        { "unsupported output type", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.caf") }; }, "unsupported file type \".caf\" (tarnix-render writes .wav, .aif, .aiff, .flac, .ogg, .opus, .mp3)", 2 },
         { "header-only FLAC", [] (const TempDir& d) { return juce::StringArray { d.path ("header-only.flac"), d.path ("out.wav") }; }, "it holds no audio, though its header claims 0.10 s", 1 },
         { "WAV cut inside its first frame", [] (const TempDir& d) { return juce::StringArray { d.path ("header-only.wav"), d.path ("out.wav") }; }, "it holds no audio", 1 },
         // A directory is a file problem like a missing file, for IN and OUT alike.
@@ -147,6 +147,12 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
         { "block size not a number", [&] (const TempDir& d) { return withOut (d, { "--block", "12x" }); }, "bad --block \"12x\"", 2 },
         { "block size too large", [&] (const TempDir& d) { return withOut (d, { "--block", "1000000" }); }, "from 1 to 65536", 2 },
         { "32-bit FLAC", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.flac"), "--bits", "32" }; }, "FLAC takes 16 or 24 bits", 2 },
+        { "--bits for MP3", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("out.mp3"), "--bits", "24" }; }, "--bits does not apply to MP3 output, which has no fixed bit depth", 2 },
+        // Refused before the temporary file exists; an old OUT stays.
+        { "Opus refuses 44.1 kHz", [] (const TempDir& d) { return juce::StringArray { d.path ("in.wav"), d.path ("existing.opus"), "--force" }; },
+          "cannot write \"" + dir.path ("existing.opus") + "\": Opus takes 8, 12, 16, 24 or 48 kHz, not 44100 Hz: resample first or write another format\n", 1 },
+        { "MP3 refuses 700 kHz", [] (const TempDir& d) { return juce::StringArray { d.path ("fast.wav"), d.path ("out.mp3") }; },
+          "MP3 takes 8, 11.025, 12, 16, 22.05, 24, 32, 44.1 or 48 kHz, not 700000 Hz: resample first or write another format\n", 1 },
         { "garbage state", [&] (const TempDir& d) { return withOut (d, { "--state", d.path ("junk.state") }); }, "not a Tarnix state file", 1 },
         // Fails after the temporary file exists: it must go, and the old OUT stay.
         { "writer refuses the rate", [] (const TempDir& d) { return juce::StringArray { d.path ("fast.wav"), d.path ("existing.flac"), "--force" }; }, "cannot write", 1 },
@@ -156,6 +162,7 @@ TEST (RenderTool, EachBadInputFailsWithOneLineAndTouchesNoFile)
     };
 
     dir.file ("in.wav").copyFileTo (dir.file ("existing.flac"));
+    dir.file ("in.wav").copyFileTo (dir.file ("existing.opus"));
 
     for (const auto& c : cases)
     {

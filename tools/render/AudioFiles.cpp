@@ -1,6 +1,10 @@
 #include "AudioFiles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <sndfile.h>
 
 namespace tarnix::render
 {
@@ -12,6 +16,191 @@ constexpr int oggQualityIndex = 8;
 
 // FLAC's default compression level.
 constexpr int flacQualityIndex = 5;
+
+// Opus and MP3 as near transparent as Vorbis at quality 8. libsndfile maps
+// its level 0..1 to 256..6 kbit/s a channel for Opus: 128 kbit/s. For MP3,
+// which it writes as VBR, level 0 is LAME's best VBR quality (-V0, about
+// 250 kbit/s for stereo). Opus is VBR by default.
+constexpr double opusCompressionLevel = 0.512;
+constexpr double mp3CompressionLevel = 0.0;
+
+// The rates each of them takes.
+const std::vector<int> opusRates { 8000, 12000, 16000, 24000, 48000 };
+const std::vector<int> mp3Rates { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
+
+int sndfileFormatOf (FileType type)
+{
+    return type == FileType::opus ? (SF_FORMAT_OGG | SF_FORMAT_OPUS) : (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+}
+
+// libsndfile's message without its "Error : " and full stop.
+juce::String sndfileError (SNDFILE* file)
+{
+    const juce::String text (sf_strerror (file));
+    return (text.startsWith ("Error : ") ? text.substring (8) : text).trimCharactersAtEnd (".");
+}
+
+// Opus and MP3 through libsndfile, which sees the stream through these
+// callbacks: the temporary file's own stream, so its short-write check holds.
+class SndfileWriter : public juce::AudioFormatWriter
+{
+public:
+    SndfileWriter (juce::OutputStream* stream, FileType type, double rate, unsigned int channels)
+        : juce::AudioFormatWriter (stream, typeName (type), rate, channels, 16)
+    {
+        usesFloatingPointData = true;
+        position = end = output->getPosition();
+    }
+
+    ~SndfileWriter() override
+    {
+        if (file != nullptr)
+            sf_close (file); // writes the last page or frame, and MP3's header
+    }
+
+    juce::Result open (FileType type)
+    {
+        SF_VIRTUAL_IO io { length, seekTo, readBytes, writeBytes, tell };
+        SF_INFO info {};
+        info.samplerate = (int) sampleRate;
+        info.channels = (int) numChannels;
+        info.format = sndfileFormatOf (type);
+
+        if ((file = sf_open_virtual (&io, SFM_WRITE, &info, this)) == nullptr)
+            return juce::Result::fail (typeName (type) + " cannot hold " + juce::String (numChannels) + " channels at " + juce::String (sampleRate)
+                                       + " Hz (" + sndfileError (nullptr) + ")");
+
+        auto level = type == FileType::opus ? opusCompressionLevel : mp3CompressionLevel;
+
+        if (sf_command (file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof (level)) != SF_TRUE)
+            return juce::Result::fail ("the " + typeName (type) + " encoder refuses its settings (" + sndfileError (file) + ")");
+
+        return juce::Result::ok();
+    }
+
+    bool write (const int** samplesToWrite, int numSamples) override
+    {
+        if (failed)
+            return false;
+
+        if (numSamples <= 0)
+            return true;
+
+        const auto values = (size_t) numSamples * numChannels;
+
+        if (scratch.size() < values)
+            scratch.resize (values);
+
+        // The channel list ends at its first null entry; missing channels are silent.
+        const float* source = nullptr;
+
+        for (unsigned int ch = 0; ch < numChannels; ++ch)
+        {
+            source = ch == 0 || source != nullptr ? reinterpret_cast<const float*> (samplesToWrite[ch]) : nullptr;
+
+            for (int i = 0; i < numSamples; ++i)
+                scratch[(size_t) i * numChannels + ch] = source != nullptr ? source[i] : 0.0f;
+        }
+
+        return sf_writef_float (file, scratch.data(), numSamples) == numSamples && ! failed;
+    }
+
+private:
+    static SndfileWriter& self (void* data) { return *static_cast<SndfileWriter*> (data); }
+
+    static sf_count_t length (void* data) { return (sf_count_t) self (data).end; }
+    static sf_count_t tell (void* data) { return (sf_count_t) self (data).position; }
+
+    static sf_count_t seekTo (sf_count_t offset, int whence, void* data)
+    {
+        auto& writer = self (data);
+        const auto base = whence == SEEK_CUR ? writer.position : whence == SEEK_END ? writer.end
+                                                                                    : 0;
+
+        if (base + offset < 0 || ! writer.output->setPosition (base + offset))
+        {
+            writer.failed = true;
+            return -1;
+        }
+
+        writer.position = base + offset;
+        return (sf_count_t) writer.position;
+    }
+
+    // Nothing is read back while writing these types.
+    static sf_count_t readBytes (void*, sf_count_t, void*) { return 0; }
+
+    static sf_count_t writeBytes (const void* bytes, sf_count_t count, void* data)
+    {
+        auto& writer = self (data);
+
+        if (count <= 0)
+            return 0;
+
+        if (! writer.output->write (bytes, (size_t) count))
+        {
+            writer.failed = true;
+            return 0;
+        }
+
+        writer.position += count;
+        writer.end = juce::jmax (writer.end, writer.position);
+        return count;
+    }
+
+    SNDFILE* file = nullptr;
+    juce::int64 position = 0, end = 0;
+    bool failed = false;
+    std::vector<float> scratch;
+};
+
+// libsndfile reading a finished file from `stream`, for its stated length.
+class SndfileLength
+{
+public:
+    explicit SndfileLength (juce::InputStream& streamToRead) : stream (streamToRead) {}
+
+    juce::int64 read()
+    {
+        SF_VIRTUAL_IO io { length, seekTo, readBytes, writeBytes, tell };
+        SF_INFO info {};
+        auto* file = sf_open_virtual (&io, SFM_READ, &info, this);
+
+        if (file == nullptr)
+            return -1;
+
+        sf_close (file);
+        return info.frames >= 0 && info.frames != SF_COUNT_MAX ? (juce::int64) info.frames : -1;
+    }
+
+private:
+    static juce::InputStream& in (void* data) { return static_cast<SndfileLength*> (data)->stream; }
+
+    static sf_count_t length (void* data) { return (sf_count_t) in (data).getTotalLength(); }
+    static sf_count_t tell (void* data) { return (sf_count_t) in (data).getPosition(); }
+
+    static sf_count_t seekTo (sf_count_t offset, int whence, void* data)
+    {
+        auto& stream = in (data);
+        const auto base = whence == SEEK_CUR ? stream.getPosition() : whence == SEEK_END ? stream.getTotalLength()
+                                                                                         : 0;
+        return base + offset >= 0 && stream.setPosition (base + offset) ? (sf_count_t) stream.getPosition() : -1;
+    }
+
+    static sf_count_t readBytes (void* destination, sf_count_t count, void* data)
+    {
+        return (sf_count_t) in (data).read (destination, (int) juce::jmin<sf_count_t> (count, 1 << 24));
+    }
+
+    static sf_count_t writeBytes (const void*, sf_count_t, void*) { return 0; }
+
+    juce::InputStream& stream;
+};
+
+juce::String kilohertz (int rate)
+{
+    return juce::String ((double) rate / 1000.0);
+}
 
 void writeBigEndian32 (char* destination, juce::uint32 value)
 {
@@ -58,6 +247,12 @@ FileType fileTypeOf (const juce::File& file)
     if (extension == ".ogg" || extension == ".oga")
         return FileType::ogg;
 
+    if (extension == ".opus")
+        return FileType::opus;
+
+    if (extension == ".mp3")
+        return FileType::mp3;
+
     return FileType::unsupported;
 }
 
@@ -69,6 +264,8 @@ juce::String typeName (FileType type)
         case FileType::aiff: return "AIFF";
         case FileType::flac: return "FLAC";
         case FileType::ogg: return "Ogg Vorbis";
+        case FileType::opus: return "Opus";
+        case FileType::mp3: return "MP3";
         case FileType::unsupported: break;
     }
 
@@ -77,7 +274,31 @@ juce::String typeName (FileType type)
 
 juce::String supportedExtensions()
 {
-    return ".wav, .aif, .aiff, .flac, .ogg";
+    return ".wav, .aif, .aiff, .flac, .ogg, .opus, .mp3";
+}
+
+bool isLossy (FileType type)
+{
+    return type == FileType::ogg || type == FileType::opus || type == FileType::mp3;
+}
+
+juce::Result checkSampleRate (FileType type, double sampleRate)
+{
+    if (type != FileType::opus && type != FileType::mp3)
+        return juce::Result::ok();
+
+    const auto& rates = type == FileType::opus ? opusRates : mp3Rates;
+
+    if (std::find (rates.begin(), rates.end(), sampleRate) != rates.end())
+        return juce::Result::ok();
+
+    juce::StringArray names;
+
+    for (const auto rate : rates)
+        names.add (kilohertz (rate));
+
+    return juce::Result::fail (typeName (type) + " takes " + names.joinIntoString (", ", 0, names.size() - 1) + " or " + names[names.size() - 1] + " kHz, not "
+                               + juce::String (sampleRate) + " Hz: resample first or write another format");
 }
 
 namespace
@@ -133,6 +354,8 @@ juce::AudioFormat* AudioFileFormats::formatFor (FileType type)
         case FileType::aiff: return manager.findFormatForFileExtension ("aiff");
         case FileType::flac: return manager.findFormatForFileExtension ("flac");
         case FileType::ogg: return manager.findFormatForFileExtension ("ogg");
+        case FileType::opus:
+        case FileType::mp3:
         case FileType::unsupported: break;
     }
 
@@ -149,6 +372,17 @@ juce::Result AudioFileFormats::createWriter (FileType type,
     if (type == FileType::aiff && bits == 32)
     {
         writer = std::make_unique<AiffFloatWriter> (stream.release(), sampleRate, (unsigned int) numChannels);
+        return juce::Result::ok();
+    }
+
+    if (type == FileType::opus || type == FileType::mp3)
+    {
+        auto coded = std::make_unique<SndfileWriter> (stream.release(), type, sampleRate, (unsigned int) numChannels);
+
+        if (auto opened = coded->open (type); opened.failed())
+            return opened;
+
+        writer = std::move (coded);
         return juce::Result::ok();
     }
 
@@ -172,12 +406,29 @@ juce::Result AudioFileFormats::createWriter (FileType type,
     return juce::Result::ok();
 }
 
+juce::int64 AudioFileFormats::lengthReadBack (FileType type, std::unique_ptr<juce::InputStream> written)
+{
+    if (written == nullptr)
+        return -1;
+
+    if (type == FileType::opus || type == FileType::mp3)
+        return SndfileLength (*written).read();
+
+    auto* format = formatFor (type);
+
+    if (format == nullptr)
+        return -1;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (written.release(), true));
+    return reader != nullptr ? reader->lengthInSamples : -1;
+}
+
 juce::Result chooseBitDepth (FileType outputType, int requested, int inputBits, bool inputIsLossy, int& bits)
 {
-    if (outputType == FileType::ogg)
+    if (isLossy (outputType))
     {
         if (requested != 0)
-            return juce::Result::fail ("--bits does not apply to Ogg Vorbis output, which has no fixed bit depth");
+            return juce::Result::fail ("--bits does not apply to " + typeName (outputType) + " output, which has no fixed bit depth");
 
         bits = 16; // ignored by the encoder
         return juce::Result::ok();
@@ -209,7 +460,7 @@ juce::Result chooseBitDepth (FileType outputType, int requested, int inputBits, 
 
 juce::String describeEncoding (FileType type, int bits)
 {
-    if (type == FileType::ogg)
+    if (isLossy (type))
         return typeName (type);
 
     return juce::String (bits) + (bits == 32 ? "-bit float " : "-bit ") + typeName (type);

@@ -23,7 +23,7 @@ namespace
 {
 juce::String extensionFor (const juce::String& format)
 {
-    return "." + format; // wav, aiff, flac, ogg: each its own usual extension
+    return "." + format; // wav, aiff, flac, ogg, opus, mp3: each its own usual extension
 }
 
 // DIR as the user wrote it, joined to a file name, for messages.
@@ -103,12 +103,16 @@ juce::Result findAudioFiles (const juce::File& folder,
 class BatchRunner
 {
 public:
-    BatchRunner (const Options& optionsToUse, const BatchPlan& planToUse, const ProcessorFactory& factory, Console& consoleToUse, Manifest* manifestToUse)
-        : options (optionsToUse), plan (planToUse), makeProcessor (factory), console (consoleToUse), manifest (manifestToUse),
+    BatchRunner (const Options& optionsToUse,
+                 const BatchPlan& planToUse,
+                 const state::ParameterState& parametersToUse,
+                 Console& consoleToUse,
+                 Manifest* manifestToUse)
+        : options (optionsToUse), plan (planToUse), parameters (parametersToUse), console (consoleToUse), manifest (manifestToUse),
           showProgress (console.errIsTerminal && ! options.quiet), outcomes (plan.jobs.size())
     {
         if (manifest != nullptr)
-            manifest->setSettings (settingsJson (*makeProcessor()));
+            manifest->setSettings (settingsJson (normalisedValues (parameters)));
     }
 
     // Folders made along the way, for the caller to tidy up.
@@ -274,8 +278,8 @@ private:
 
         if (! failure)
         {
-            const auto processor = makeProcessor();
-            failure = renderToTemporaryFile (job, *processor, formats, rendered, hooks);
+            EngineProcessor processor (settings, parameters.heardOfChanges());
+            failure = renderToTemporaryFile (job, processor, formats, rendered, hooks);
         }
 
         if (! failure)
@@ -400,7 +404,7 @@ private:
 
         if (! options.quiet)
         {
-            const auto changes = changedSettings (*makeProcessor());
+            const auto changes = changedSettings (normalisedValues (parameters));
             juce::String summary;
             summary << written.load() << " of " << total << (total == 1 ? " file" : " files") << " written into " << options.outputDir;
 
@@ -423,7 +427,8 @@ private:
 
     const Options& options;
     const BatchPlan& plan;
-    const ProcessorFactory& makeProcessor;
+    const state::ParameterState& parameters;
+    const Settings settings = parameters.settings();
     Console& console;
     Manifest* const manifest;
     const bool showProgress;
@@ -546,7 +551,7 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
         const auto& inName = inputs[i].shownName;
         const auto& relative = inputs[i].relativePath;
         // Without --format an output keeps its input's type where it can be
-        // written, and is WAV otherwise (an MP3, Opus or CAF input).
+        // written (an MP3 gives an MP3), and is WAV otherwise (CAF, MP2...).
         const auto format = options.outputFormat.isNotEmpty() || fileTypeOf (inFile) != FileType::unsupported ? options.outputFormat
                                                                                                               : juce::String ("wav");
         const auto outName = format.isEmpty() ? relative
@@ -589,7 +594,7 @@ std::optional<Failure> planBatch (const Options& options, BatchPlan& plan)
     return std::nullopt;
 }
 
-int renderBatch (const Options& options, const BatchPlan& plan, const ProcessorFactory& makeProcessor, Console& console, Manifest* manifest)
+int renderBatch (const Options& options, const BatchPlan& plan, const state::ParameterState& parameters, Console& console, Manifest* manifest)
 {
     // The folders this batch makes, outermost first.
     juce::Array<juce::File> made;
@@ -602,7 +607,7 @@ int renderBatch (const Options& options, const BatchPlan& plan, const ProcessorF
         return exitFailure;
     }
 
-    BatchRunner runner (options, plan, makeProcessor, console, manifest);
+    BatchRunner runner (options, plan, parameters, console, manifest);
     const auto status = runner.run();
     made.addArray (runner.madeFolders);
 

@@ -2,6 +2,7 @@
 
 #include "FileRender.h"
 #include "Manifest.h"
+#include "ParameterState.h"
 #include "RenderOptions.h"
 
 #include <string>
@@ -9,9 +10,6 @@
 
 namespace tarnix::render
 {
-// A processor set up from the command line's settings, one per file.
-using ProcessorFactory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
-
 // Where each input of a -o DIR command line goes.
 struct BatchPlan
 {
@@ -41,9 +39,15 @@ juce::uint64 mix64 (juce::uint64 hash);
 // floor(h * count / 2^64).
 int shardOf (const std::string& relativePath, int count);
 
-// Renders the plan `--jobs` files at a time: a file that fails is reported in
-// one line and the others go on. Returns the exit status: 0 when all were
-// written (or skipped), 1 when any failed, 130 when interrupted (complete
-// outputs stay). Each file's outcome is appended to `manifest` when given.
-int renderBatch (const Options& options, const BatchPlan& plan, const ProcessorFactory& makeProcessor, Console& console, Manifest* manifest = nullptr);
+// Renders the plan `--jobs` files at a time, each through an engine of its
+// own with the command line's settings (`parameters`, read only): a file that
+// fails is reported in one line and the others go on. Returns the exit
+// status: 0 when all were written (or skipped), 1 when any failed, 130 when
+// interrupted (complete outputs stay). Each file's outcome is appended to
+// `manifest` when given.
+int renderBatch (const Options& options,
+                 const BatchPlan& plan,
+                 const state::ParameterState& parameters,
+                 Console& console,
+                 Manifest* manifest = nullptr);
 } // namespace tarnix::render

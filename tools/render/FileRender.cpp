@@ -47,7 +47,7 @@ std::optional<Failure> openInput (const FileJob& job, std::unique_ptr<AudioInput
 } // namespace
 
 std::optional<Failure> renderToTemporaryFile (const FileJob& job,
-                                              juce::AudioProcessor& processor,
+                                              BlockProcessor& processor,
                                               AudioFileFormats& formats,
                                               RenderedFile& rendered,
                                               const FileRenderHooks& hooks)
@@ -81,11 +81,15 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
 
     rendered.numChannels = source->getNumChannels();
     rendered.sampleRate = source->getSampleRate();
+    const auto cannotWrite = "cannot write " + quoted (job.outName) + ": ";
+
+    // A rate the output type cannot take, before the temporary file exists.
+    if (auto rate = checkSampleRate (rendered.outType, rendered.sampleRate); rate.failed())
+        return Failure { cannotWrite + rate.getErrorMessage() };
 
     // Render into a temporary file next to OUT.
     auto output = std::make_unique<AtomicFile> (job.outFile);
     std::unique_ptr<juce::OutputStream> stream;
-    const auto cannotWrite = "cannot write " + quoted (job.outName) + ": ";
 
     if (auto opened = output->openStream (stream); opened.failed())
         return Failure { cannotWrite + opened.getErrorMessage() };
@@ -117,16 +121,9 @@ std::optional<Failure> renderToTemporaryFile (const FileJob& job,
         return Failure { cannotWrite + result.getErrorMessage() };
 
     // Read the finished file back before it replaces anything.
-    {
-        std::unique_ptr<juce::AudioFormatReader> check;
-        auto* format = formats.formatFor (rendered.outType);
-
-        if (auto written = output->readBack(); format != nullptr && written != nullptr)
-            check.reset (format->createReaderFor (written.release(), true));
-
-        if (check == nullptr || (rendered.outType != FileType::ogg && check->lengthInSamples != rendered.stats.samplesWritten))
-            return Failure { cannotWrite + "the finished file does not read back complete (disk full?)" };
-    }
+    if (const auto length = formats.lengthReadBack (rendered.outType, output->readBack());
+        length < 0 || (rendered.outType != FileType::ogg && length != rendered.stats.samplesWritten))
+        return Failure { cannotWrite + "the finished file does not read back complete (disk full?)" };
 
     rendered.output = std::move (output);
     return std::nullopt;

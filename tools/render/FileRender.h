@@ -51,10 +51,23 @@ struct FileRenderHooks
 // `processor` and writes OUT's format next to OUT. Nothing is left behind on
 // failure or cancellation; a NaN or infinite output sample is a failure.
 std::optional<Failure> renderToTemporaryFile (const FileJob& job,
-                                              juce::AudioProcessor& processor,
+                                              BlockProcessor& processor,
                                               AudioFileFormats& formats,
                                               RenderedFile& rendered,
                                               const FileRenderHooks& hooks = {});
+
+#if JUCE_MODULE_AVAILABLE_juce_audio_processors
+// The same through a plug-in processor (see PluginBlockProcessor).
+inline std::optional<Failure> renderToTemporaryFile (const FileJob& job,
+                                                     juce::AudioProcessor& processor,
+                                                     AudioFileFormats& formats,
+                                                     RenderedFile& rendered,
+                                                     const FileRenderHooks& hooks = {})
+{
+    PluginBlockProcessor blocks (processor);
+    return renderToTemporaryFile (job, blocks, formats, rendered, hooks);
+}
+#endif
 
 // The checks on a file about to be written that need no audio: not a
 // directory, a link or any other kind of file but a regular one, not

@@ -1,7 +1,7 @@
 #include "Manifest.h"
 
 #include "AtomicFile.h"
-#include "ParameterSettings.h"
+#include "ParameterGrid.h"
 #include "PathBytes.h"
 
 #include <cerrno>
@@ -64,15 +64,16 @@ juce::String jsonString (const juce::String& text)
     return json << '"';
 }
 
-juce::String settingsJson (juce::AudioProcessor& processor)
+juce::String settingsJson (const NormalisedValues& values)
 {
     juce::StringArray members;
 
-    for (auto* p : processor.getParameters())
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
-            members.add (jsonString (parameterId (*parameter)) + ":"
-                         + (parameter->isBoolean() ? juce::String (parameter->getValue() >= 0.5f ? "true" : "false")
-                                                   : jsonNumber (parameter->convertFrom0to1 (parameter->getValue()))));
+    for (const auto& row : KestroParameters::parameterTable)
+    {
+        const auto value = values[(size_t) row.param];
+        members.add (jsonString (row.id) + ":"
+                     + (row.isSwitch() ? juce::String (value >= 0.5f ? "true" : "false") : jsonNumber (KestroParameters::plainOf (row, value))));
+    }
 
     return "{" + members.joinIntoString (",") + "}";
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "ParameterSettings.h"
 
 #include <memory>
 
@@ -25,7 +25,7 @@ juce::String jsonString (const juce::String& text);
 
 // Every parameter by ID with its value in its own units: a number, or
 // true/false for a switch.
-juce::String settingsJson (juce::AudioProcessor& processor);
+juce::String settingsJson (const NormalisedValues& values);
 
 // A file of JSON lines that several processes may append to at once: it is
 // opened with O_APPEND and each line goes out in a single write(), so lines

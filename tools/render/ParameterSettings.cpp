@@ -1,6 +1,6 @@
 #include "ParameterSettings.h"
 
-#include "ParameterTable.h"
+#include "ParameterGrid.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,86 +84,82 @@ juce::String withUnit (const juce::String& text, const juce::String& unit)
     return unit.isEmpty() ? text : text + " " + unit;
 }
 
-juce::String nameAndId (const juce::RangedAudioParameter& parameter)
+// The plug-in shows bare numbers; the table knows which are levels in decibels.
+juce::String unitOf (const ParameterRow& row)
 {
-    return parameter.getName (100) + " (" + parameterId (parameter) + ")";
+    return row.isSwitch() ? juce::String() : juce::String (row.unit);
 }
 
-juce::String allParameters (juce::AudioProcessor& processor)
+juce::String nameAndId (const ParameterRow& row)
+{
+    return juce::String (row.name) + " (" + row.id + ")";
+}
+
+juce::String allParameters()
 {
     juce::StringArray entries;
 
-    for (auto* p : processor.getParameters())
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
-            entries.add (nameAndId (*parameter) + " " + describeRange (*parameter));
+    for (const auto& row : KestroParameters::parameterTable)
+        entries.add (nameAndId (row) + " " + describeRange (row));
 
     return entries.joinIntoString (", ");
 }
 
-juce::String describeParameterPurpose (const juce::String& id)
+// The text the parameter gives for a 0-to-1 value (a switch reads it as it is).
+juce::String textFor (const ParameterRow& row, float normalisedValue, int maximumLength)
 {
-    const auto* row = KestroParameters::findRow (id.toRawUTF8());
-    return row != nullptr ? row->purpose : "";
+    using namespace KestroParameters;
+    return row.isSwitch() ? textOf (row, normalisedValue) : textOf (row, plainOf (row, normalisedValue), maximumLength);
 }
 } // namespace
 
-juce::String parameterId (const juce::RangedAudioParameter& parameter)
+NormalisedValues normalisedValues (const state::ParameterState& parameters)
 {
-    return parameter.getParameterID();
+    NormalisedValues values {};
+
+    for (const auto& row : KestroParameters::parameterTable)
+        values[(size_t) row.param] = parameters.normalised (row.param);
+
+    return values;
 }
 
-juce::String unitOf (const juce::RangedAudioParameter& parameter)
-{
-    if (auto label = parameter.getLabel(); label.isNotEmpty())
-        return label;
-
-    // The plug-in shows bare numbers; the table knows which are levels in decibels.
-    const auto* row = KestroParameters::findRow (parameterId (parameter).toRawUTF8());
-    return row != nullptr ? row->unit : "";
-}
-
-juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& nameOrId)
+const ParameterRow* findParameter (const juce::String& nameOrId)
 {
     const auto wanted = squashed (nameOrId);
 
     if (wanted.isEmpty())
         return nullptr;
 
-    for (auto* p : processor.getParameters())
+    for (const auto& row : KestroParameters::parameterTable)
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        const auto id = squashed (row.id);
 
-        if (parameter == nullptr)
-            continue;
-
-        const auto id = squashed (parameterId (*parameter));
-
-        if (wanted == id || wanted == squashed (parameter->getName (100))
-            || (id.endsWith ("id") && wanted == id.dropLastCharacters (2)))
-            return parameter;
+        if (wanted == id || wanted == squashed (row.name) || (id.endsWith ("id") && wanted == id.dropLastCharacters (2)))
+            return &row;
     }
 
     return nullptr;
 }
 
-juce::Result parseParameterValue (const juce::RangedAudioParameter& parameter, const juce::String& text, float& normalisedValue)
+juce::Result parseParameterValue (const ParameterRow& row, const juce::String& text, float& normalisedValue)
 {
+    using namespace KestroParameters;
     const auto trimmed = text.trim();
-    const auto badValue = "bad value \"" + text + "\" for " + nameAndId (parameter) + ": ";
+    const auto badValue = "bad value \"" + text + "\" for " + nameAndId (row) + ": ";
 
-    if (parameter.isBoolean())
+    if (row.isSwitch())
     {
         static const juce::StringArray accepted { "on", "off", "true", "false", "yes", "no", "1", "0" };
 
         if (! accepted.contains (trimmed, true))
             return juce::Result::fail (badValue + "expected on/off, true/false or 1/0");
 
-        normalisedValue = parameter.getValueForText (trimmed.toLowerCase());
+        normalisedValue = valueOfText (row, trimmed.toLowerCase());
         return juce::Result::ok();
     }
 
-    const auto range = parameter.getNormalisableRange();
-    const auto unit = unitOf (parameter);
+    const auto range = rangeOf (row);
+    const auto unit = unitOf (row);
     const auto expected = "expected a number from " + formatNumber (range.start) + " to " + withUnit (formatNumber (range.end), unit);
     const auto numberLength = leadingNumberLength (trimmed);
     const auto rest = trimmed.substring (numberLength).trim();
@@ -176,49 +172,56 @@ juce::Result parseParameterValue (const juce::RangedAudioParameter& parameter, c
     const auto value = trimmed.substring (0, numberLength).getDoubleValue();
 
     if (! std::isfinite (value) || value < asWritten (range.start) || value > asWritten (range.end))
-        return juce::Result::fail ("value " + trimmed + " is out of range for " + nameAndId (parameter) + ": " + expected);
+        return juce::Result::fail ("value " + trimmed + " is out of range for " + nameAndId (row) + ": " + expected);
 
     // The parameter's own reading of the text, as a host's text entry would use it.
-    normalisedValue = parameter.getValueForText (trimmed);
+    normalisedValue = normalisedOf (row, valueOfText (row, trimmed));
     return juce::Result::ok();
 }
 
-juce::Result applyAssignments (juce::AudioProcessor& processor, const std::vector<ParameterAssignment>& assignments)
+juce::Result applyAssignments (const std::vector<ParameterAssignment>& assignments, const SetParameter& set)
 {
     for (const auto& assignment : assignments)
     {
-        auto* parameter = findParameter (processor, assignment.name);
+        const auto* row = findParameter (assignment.name);
 
-        if (parameter == nullptr)
-            return juce::Result::fail ("unknown parameter \"" + assignment.name + "\" in --set " + assignment.name + "="
-                                       + assignment.value + "; valid: " + allParameters (processor));
+        if (row == nullptr)
+            return juce::Result::fail ("unknown parameter \"" + assignment.name + "\" in --set " + assignment.name + "=" + assignment.value
+                                       + "; valid: " + allParameters());
 
         float normalised = 0.0f;
 
-        if (auto result = parseParameterValue (*parameter, assignment.value, normalised); result.failed())
+        if (auto result = parseParameterValue (*row, assignment.value, normalised); result.failed())
             return result;
 
-        parameter->setValueNotifyingHost (normalised);
+        set (*row, normalised);
     }
 
     return juce::Result::ok();
 }
 
-juce::String describeRange (const juce::RangedAudioParameter& parameter)
+juce::Result applyAssignments (state::ParameterState& parameters, const std::vector<ParameterAssignment>& assignments)
 {
-    if (parameter.isBoolean())
+    return applyAssignments (assignments, [&parameters] (const ParameterRow& row, float normalisedValue) {
+        parameters.setNormalised (row.param, normalisedValue);
+    });
+}
+
+juce::String describeRange (const ParameterRow& row)
+{
+    if (row.isSwitch())
         return "on/off";
 
-    const auto range = parameter.getNormalisableRange();
-    return formatNumber (range.start) + " to " + withUnit (formatNumber (range.end), unitOf (parameter));
+    const auto range = KestroParameters::rangeOf (row);
+    return formatNumber (range.start) + " to " + withUnit (formatNumber (range.end), unitOf (row));
 }
 
-juce::String describeValue (const juce::RangedAudioParameter& parameter)
+juce::String describeValue (const ParameterRow& row, float normalisedValue)
 {
-    return withUnit (parameter.getCurrentValueAsText(), parameter.isBoolean() ? juce::String() : unitOf (parameter));
+    return withUnit (textFor (row, normalisedValue, 1024), unitOf (row));
 }
 
-juce::String parameterTable (juce::AudioProcessor& processor)
+juce::String parameterTable()
 {
     struct Row
     {
@@ -227,18 +230,12 @@ juce::String parameterTable (juce::AudioProcessor& processor)
 
     std::vector<Row> rows { { "ID", "Name", "Range", "Default", "What it does" } };
 
-    for (auto* p : processor.getParameters())
-    {
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
-        {
-            const auto unit = parameter->isBoolean() ? juce::String() : unitOf (*parameter);
-            rows.push_back ({ parameterId (*parameter),
-                              parameter->getName (100),
-                              describeRange (*parameter),
-                              withUnit (parameter->getText (parameter->getDefaultValue(), 100), unit),
-                              describeParameterPurpose (parameterId (*parameter)) });
-        }
-    }
+    for (const auto& row : KestroParameters::parameterTable)
+        rows.push_back ({ row.id,
+                          row.name,
+                          describeRange (row),
+                          withUnit (textFor (row, state::ParameterState::defaultNormalised (row.param), 100), unitOf (row)),
+                          row.purpose });
 
     int widths[4] = {};
 
@@ -262,14 +259,17 @@ juce::String parameterTable (juce::AudioProcessor& processor)
     return table;
 }
 
-juce::StringArray changedSettings (juce::AudioProcessor& processor)
+juce::StringArray changedSettings (const NormalisedValues& values)
 {
     juce::StringArray changes;
 
-    for (auto* p : processor.getParameters())
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (std::abs (parameter->getValue() - parameter->getDefaultValue()) > 1.0e-6f)
-                changes.add (parameter->getName (100) + " " + describeValue (*parameter));
+    for (const auto& row : KestroParameters::parameterTable)
+    {
+        const auto value = values[(size_t) row.param];
+
+        if (std::abs (value - state::ParameterState::defaultNormalised (row.param)) > 1.0e-6f)
+            changes.add (juce::String (row.name) + " " + describeValue (row, value));
+    }
 
     return changes;
 }

@@ -3,7 +3,8 @@
 #include "RenderText.h"
 
 #include "FactoryPresets.h"
-#include "presets/UserPresetFolder.h"
+#include "ParameterGrid.h"
+#include "UserPresetFolder.h"
 
 #include <map>
 #include <vector>
@@ -126,17 +127,15 @@ std::optional<Failure> choosePreset (const juce::String& name, const juce::File&
     return std::nullopt;
 }
 
-void applyPreset (juce::AudioProcessor& processor, const ChosenPreset& preset)
+void applyPreset (state::ParameterState& parameters, const ChosenPreset& preset)
 {
     if (preset.userState.getSize() > 0)
-        processor.setStateInformation (preset.userState.getData(), (int) preset.userState.getSize());
+        parameters.load (preset.userState.getData(), preset.userState.getSize());
 
     // Set as a host sets parameters, so the processor hears of each change.
     if (const auto* factory = presets::findFactoryPreset (preset.factoryName))
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (const auto* row = KestroParameters::findRow (ranged->getParameterID().toRawUTF8()))
-                    ranged->setValueNotifyingHost (ranged->convertTo0to1 (factory->settings.get (row->param)));
+        for (const auto& row : KestroParameters::parameterTable)
+            parameters.setNormalised (row.param, KestroParameters::normalisedOf (row, factory->settings.get (row.param)));
 }
 
 juce::String presetList (const juce::File& userFolder)

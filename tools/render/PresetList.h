@@ -1,8 +1,7 @@
 #pragma once
 
 #include "FileRender.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "ParameterState.h"
 
 #include <optional>
 
@@ -23,9 +22,9 @@ struct ChosenPreset
 // presets fail with a message that names the choices or the file.
 std::optional<Failure> choosePreset (const juce::String& name, const juce::File& userFolder, ChosenPreset& chosen);
 
-// Puts the chosen preset on the processor, as a host would: a factory
+// Puts the chosen preset on the parameters, as a host would: a factory
 // preset's values parameter by parameter, a user preset as a saved state.
-void applyPreset (juce::AudioProcessor& processor, const ChosenPreset& preset);
+void applyPreset (state::ParameterState& parameters, const ChosenPreset& preset);
 
 // The list printed by --list-presets: each factory preset's name and
 // description, then the user's presets in `userFolder`.

@@ -8,9 +8,9 @@
 #include "PresetList.h"
 #include "RenderText.h"
 
-#include "PluginProcessor.h"
+#include "ParameterState.h"
 #include "SavedStateReader.h"
-#include "presets/UserPresetFolder.h"
+#include "UserPresetFolder.h"
 
 #include <csignal>
 #include <optional>
@@ -40,7 +40,7 @@ std::optional<Failure> readStateFile (const juce::String& shownPath, const juce:
     if (auto read = readSmallFile (file, maxStateFileBytes, data, tooLarge); read.failed())
         return Failure { cannotRead + (tooLarge ? juce::String ("too large to be a Tarnix state") : read.getErrorMessage()) };
 
-    // The processor's own reader: a state it refuses would change nothing.
+    // The plug-in's own reader: a state it refuses would change nothing.
     if (const auto reading = tarnix::state::readSavedState (data.getData(), data.getSize()); ! reading.isAccepted())
         return Failure { cannotRead + "not a Tarnix state file (" + reading.refusal + ")" };
 
@@ -92,19 +92,19 @@ private:
     double lastUpdate = 0.0;
 };
 
-// The processor, set up as a host restores a project: the preset, then the
+// The parameters, set up as a host restores a project: the preset, then the
 // state, then the parameter changes on top.
-std::optional<Failure> setUpProcessor (KestrotarnixAudioProcessor& processor,
-                                       const Options& options,
-                                       const ChosenPreset& preset,
-                                       const juce::MemoryBlock& stateIn)
+std::optional<Failure> setUpParameters (state::ParameterState& parameters,
+                                        const Options& options,
+                                        const ChosenPreset& preset,
+                                        const juce::MemoryBlock& stateIn)
 {
-    applyPreset (processor, preset);
+    applyPreset (parameters, preset);
 
     if (stateIn.getSize() > 0)
-        processor.setStateInformation (stateIn.getData(), (int) stateIn.getSize());
+        parameters.load (stateIn.getData(), stateIn.getSize());
 
-    if (auto applied = applyAssignments (processor, options.assignments); applied.failed())
+    if (auto applied = applyAssignments (parameters, options.assignments); applied.failed())
         return Failure { applied.getErrorMessage(), exitUsage };
 
     return std::nullopt;
@@ -211,10 +211,12 @@ std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& 
     if (auto failure = readSettings (options, stateIn))
         return failure;
 
-    auto processor = std::make_unique<KestrotarnixAudioProcessor>();
+    state::ParameterState parameters;
 
-    if (auto failure = setUpProcessor (*processor, options, preset, stateIn))
+    if (auto failure = setUpParameters (parameters, options, preset, stateIn))
         return failure;
+
+    EngineProcessor processor (parameters.settings(), parameters.heardOfChanges());
 
     AudioFileFormats formats;
     const FileJob job { inFile, options.inputPath, outFile, options.outputPath, options.bits, options.blockSize };
@@ -231,7 +233,7 @@ std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& 
     };
     hooks.progress = [&] (juce::int64 done, juce::int64 total) { progressBar.update (done, total, rendered.sampleRate); };
 
-    const auto failure = renderToTemporaryFile (job, *processor, formats, rendered, hooks);
+    const auto failure = renderToTemporaryFile (job, processor, formats, rendered, hooks);
     progressBar.finish();
 
     if (failure)
@@ -241,11 +243,10 @@ std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& 
 
     if (stateOutFile != juce::File())
     {
-        juce::MemoryBlock state;
-        processor->getStateInformation (state);
+        const auto savedState = parameters.save();
         stateAtomic = std::make_unique<AtomicFile> (stateOutFile);
 
-        if (auto written = stateAtomic->writeData (state); written.failed())
+        if (auto written = stateAtomic->writeData (savedState); written.failed())
             return Failure { "cannot write state " + quoted (options.stateOutPath) + ": " + written.getErrorMessage()
                              + " (nothing was written)" };
     }
@@ -266,7 +267,7 @@ std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& 
         return std::nullopt;
 
     const auto& stats = rendered.stats;
-    const auto changes = changedSettings (*processor);
+    const auto changes = changedSettings (normalisedValues (parameters));
     juce::String summary;
     summary << (demo ? juce::String ("built-in demo") : options.inputPath) << " -> " << options.outputPath << "\n"
             << "  " << formatDuration ((double) stats.samplesWritten / rendered.sampleRate) << ", " << juce::String ((int) rendered.sampleRate)
@@ -285,7 +286,7 @@ std::optional<Failure> renderFiles (const Options& options, const ChosenPreset& 
 }
 
 // Many inputs into one folder: the settings are checked once, before any
-// file is touched, and each job builds its own processor from them.
+// file is touched, and each job runs the engine with them.
 int renderManyFiles (const Options& options,
                      const ChosenPreset& preset,
                      Console& console,
@@ -310,25 +311,17 @@ int renderManyFiles (const Options& options,
     if (auto failure = readSettings (options, stateIn))
         return reportFailure (*failure);
 
-    {
-        KestrotarnixAudioProcessor check;
+    state::ParameterState parameters;
 
-        if (auto failure = setUpProcessor (check, options, preset, stateIn))
-            return reportFailure (*failure);
-    }
-
-    const ProcessorFactory makeProcessor = [&options, &preset, &stateIn]() -> std::unique_ptr<juce::AudioProcessor> {
-        auto processor = std::make_unique<KestrotarnixAudioProcessor>();
-        setUpProcessor (*processor, options, preset, stateIn);
-        return processor;
-    };
+    if (auto failure = setUpParameters (parameters, options, preset, stateIn))
+        return reportFailure (*failure);
 
     std::unique_ptr<Manifest> manifest;
 
     if (auto failure = openManifest (options, manifest))
         return reportFailure (*failure);
 
-    return renderBatch (options, plan, makeProcessor, console, manifest.get());
+    return renderBatch (options, plan, parameters, console, manifest.get());
 }
 } // namespace
 
@@ -379,11 +372,8 @@ int runRenderer (const juce::StringArray& args, Console& console)
             return exitSuccess;
 
         case Action::listParameters:
-        {
-            KestrotarnixAudioProcessor processor;
-            console.out (parameterTable (processor));
+            console.out (parameterTable());
             return exitSuccess;
-        }
 
         case Action::listPresets:
             console.out (presetList (presets::defaultUserPresetFolder()));
@@ -420,10 +410,10 @@ int runRenderer (const juce::StringArray& args, Console& console)
         // The settings as the render will have them; a mistake in them is
         // reported by the render itself.
         juce::MemoryBlock stateIn;
-        KestrotarnixAudioProcessor processor;
+        state::ParameterState parameters;
 
-        if (! readSettings (options, stateIn) && ! setUpProcessor (processor, options, preset, stateIn))
-            manifest->setSettings (settingsJson (processor));
+        if (! readSettings (options, stateIn) && ! setUpParameters (parameters, options, preset, stateIn))
+            manifest->setSettings (settingsJson (normalisedValues (parameters)));
     }
 
     SingleOutcome outcome;

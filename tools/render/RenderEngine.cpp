@@ -1,5 +1,8 @@
 #include "RenderEngine.h"
 
+#include "Chain.h"
+
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -43,24 +46,44 @@ bool BufferSink::write (const juce::AudioBuffer<float>& block, int numSamples)
     return true;
 }
 
-juce::Result prepareProcessor (juce::AudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
+juce::Result checkChannelCount (int numChannels)
 {
     if (numChannels != 1 && numChannels != 2)
         return juce::Result::fail ("only mono and stereo audio can be processed, not " + juce::String (numChannels) + " channels");
 
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-
-    if (! processor.setBusesLayout (layout))
-        return juce::Result::fail ("the processor refuses the " + set.getDescription() + " layout");
-
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
     return juce::Result::ok();
+}
+
+EngineProcessor::EngineProcessor (const Settings& settingsToUse, bool changedBeforeStart)
+    : chain (std::make_unique<dsp::Chain>()), settings (settingsToUse), changed (changedBeforeStart)
+{
+}
+
+EngineProcessor::~EngineProcessor() = default;
+
+juce::Result EngineProcessor::prepare (int numChannels, double sampleRate, int blockSize)
+{
+    if (auto checked = checkChannelCount (numChannels); checked.failed())
+        return checked;
+
+    // As the processor's prepareToPlay: settings it heard of before take
+    // effect at once; a fresh one ramps its gains up from silence.
+    if (changed)
+        chain->applySettings (settings);
+
+    chain->prepare (sampleRate, blockSize, numChannels);
+    chain->applySettings (settings);
+    changed = false;
+    return juce::Result::ok();
+}
+
+void EngineProcessor::process (juce::AudioBuffer<float>& block)
+{
+    // As the processor's processBlock: the same settings for every stage.
+    if (block.getNumChannels() == 0 || block.getNumSamples() == 0)
+        return;
+
+    chain->process (block.getArrayOfWritePointers(), block.getNumChannels(), block.getNumSamples(), settings);
 }
 
 namespace
@@ -171,7 +194,7 @@ juce::int64 firstInvalidSample (const juce::AudioBuffer<float>& block)
 }
 } // namespace
 
-juce::Result render (juce::AudioProcessor& processor,
+juce::Result render (BlockProcessor& processor,
                      SampleSource& source,
                      SampleSink& sink,
                      int blockSize,
@@ -188,12 +211,13 @@ juce::Result render (juce::AudioProcessor& processor,
     if (blockSize < 1)
         return juce::Result::fail ("the block size must be at least 1 sample");
 
-    if (auto prepared = prepareProcessor (processor, numChannels, source.getSampleRate(), blockSize); prepared.failed())
+    if (auto prepared = processor.prepare (numChannels, source.getSampleRate(), blockSize); prepared.failed())
         return prepared;
 
     // Three chunks in turn: one being read, one processed, one written.
     // A short file needs no more than its own length.
-    const auto chunkSize = (int) juce::jmin<juce::int64> (blockSize * juce::jmax (1, chunkTarget / blockSize), juce::jmax<juce::int64> (1, total));
+    // (std::min: juce::jmin<int64> would also try juce_dsp's SIMD overloads.)
+    const auto chunkSize = (int) std::min<juce::int64> (blockSize * juce::jmax (1, chunkTarget / blockSize), std::max<juce::int64> (1, total));
     juce::AudioBuffer<float> chunks[3];
 
     for (auto& chunk : chunks)
@@ -206,7 +230,6 @@ juce::Result render (juce::AudioProcessor& processor,
         return (int) juce::jlimit<juce::int64> (0, chunkSize, total - index * chunkSize);
     };
 
-    juce::MidiBuffer midi;
     auto result = juce::Result::ok();
     FileThread fileThread;
     bool readOk = true, writeOk = true;
@@ -259,7 +282,7 @@ juce::Result render (juce::AudioProcessor& processor,
             // The host hands over exactly the samples of this block, so the
             // last buffer is shorter rather than padded.
             juce::AudioBuffer<float> block (chunks[index % 3].getArrayOfWritePointers(), numChannels, offset, juce::jmin (blockSize, numSamples - offset));
-            processor.processBlock (block, midi);
+            processor.process (block);
 
             const auto peak = peakOrInvalid (block);
 
@@ -300,7 +323,7 @@ juce::Result render (juce::AudioProcessor& processor,
     if (! writeOk)
         result = juce::Result::fail ("writing the output failed after " + juce::String (stats.samplesWritten) + " samples (disk full?)");
 
-    processor.releaseResources();
+    processor.release();
     stats.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
     return result;
 }

@@ -1,12 +1,22 @@
 #pragma once
 
 #include "AudioInput.h"
+#include "Settings.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+
+#if JUCE_MODULE_AVAILABLE_juce_audio_processors
+ #include <juce_audio_processors/juce_audio_processors.h>
+#endif
 
 #include <atomic>
 #include <functional>
+#include <memory>
+
+namespace tarnix::dsp
+{
+class Chain;
+}
 
 namespace tarnix::render
 {
@@ -95,10 +105,46 @@ struct RenderStats
     double wallSeconds = 0.0;
 };
 
-// Sets the processor up as a host would for a file of this shape: matching
-// mono or stereo buses, offline, prepared once at the file's rate with
-// `blockSize` as the largest block.
-juce::Result prepareProcessor (juce::AudioProcessor& processor, int numChannels, double sampleRate, int blockSize);
+// What the render loop runs the audio through, block by block.
+class BlockProcessor
+{
+public:
+    virtual ~BlockProcessor() = default;
+
+    // Set up as a host would for a file of this shape: prepared once at the
+    // file's rate with `blockSize` as the largest block. Fails for a shape it
+    // cannot take.
+    virtual juce::Result prepare (int numChannels, double sampleRate, int blockSize) = 0;
+
+    // Processes the block in place.
+    virtual void process (juce::AudioBuffer<float>& block) = 0;
+
+    virtual void release() {}
+};
+
+// The engine, run as the plug-in's processor runs it: prepared with the
+// settings (at once if they were changed before, as a host restores a
+// project, else fading the gains in), then every block with the same
+// settings.
+class EngineProcessor : public BlockProcessor
+{
+public:
+    // `changedBeforeStart`: the processor would have heard of parameter
+    // changes before it was prepared (ParameterState::heardOfChanges).
+    EngineProcessor (const Settings& settingsToUse, bool changedBeforeStart);
+    ~EngineProcessor() override;
+
+    juce::Result prepare (int numChannels, double sampleRate, int blockSize) override;
+    void process (juce::AudioBuffer<float>& block) override;
+
+private:
+    std::unique_ptr<dsp::Chain> chain;
+    const Settings settings;
+    bool changed;
+};
+
+// Mono or stereo; any other count fails with the reason.
+juce::Result checkChannelCount (int numChannels);
 
 using ProgressCallback = std::function<void (juce::int64 samplesDone, juce::int64 totalSamples)>;
 
@@ -110,7 +156,7 @@ using ProgressCallback = std::function<void (juce::int64 samplesDone, juce::int6
 // With `overlapFileAccess`, the source is read and the sink written on a
 // second thread, a chunk ahead and a chunk behind the processor: worth it
 // when a core is free, a needless hand-over when every core is busy already.
-juce::Result render (juce::AudioProcessor& processor,
+juce::Result render (BlockProcessor& processor,
                      SampleSource& source,
                      SampleSink& sink,
                      int blockSize,
@@ -118,4 +164,59 @@ juce::Result render (juce::AudioProcessor& processor,
                      const ProgressCallback& progress = {},
                      const std::atomic<bool>* cancel = nullptr,
                      bool overlapFileAccess = true);
+
+#if JUCE_MODULE_AVAILABLE_juce_audio_processors
+// A plug-in processor in the render loop's place, for programs that link the
+// plug-in (the tests and benchmarks compare the renderer with it): matching
+// mono or stereo buses, offline, prepared as a host prepares it.
+class PluginBlockProcessor : public BlockProcessor
+{
+public:
+    explicit PluginBlockProcessor (juce::AudioProcessor& processorToUse) : processor (processorToUse) {}
+
+    juce::Result prepare (int numChannels, double sampleRate, int blockSize) override
+    {
+        if (auto checked = checkChannelCount (numChannels); checked.failed())
+            return checked;
+
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+
+        if (! processor.setBusesLayout (layout))
+            return juce::Result::fail ("the processor refuses the " + set.getDescription() + " layout");
+
+        processor.setNonRealtime (true);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        return juce::Result::ok();
+    }
+
+    void process (juce::AudioBuffer<float>& block) override { processor.processBlock (block, midi); }
+    void release() override { processor.releaseResources(); }
+
+private:
+    juce::AudioProcessor& processor;
+    juce::MidiBuffer midi;
+};
+
+inline juce::Result prepareProcessor (juce::AudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
+{
+    return PluginBlockProcessor (processor).prepare (numChannels, sampleRate, blockSize);
+}
+
+inline juce::Result render (juce::AudioProcessor& processor,
+                            SampleSource& source,
+                            SampleSink& sink,
+                            int blockSize,
+                            RenderStats& stats,
+                            const ProgressCallback& progress = {},
+                            const std::atomic<bool>* cancel = nullptr,
+                            bool overlapFileAccess = true)
+{
+    PluginBlockProcessor blocks (processor);
+    return render (blocks, source, sink, blockSize, stats, progress, cancel, overlapFileAccess);
+}
+#endif
 } // namespace tarnix::render

@@ -46,12 +46,12 @@ juce::Result parseFormat (const juce::String& text, juce::String& format)
 {
     const auto name = text.trim().toLowerCase().trimCharactersAtStart (".");
 
-    if (name == "wav" || name == "aiff" || name == "flac" || name == "ogg")
+    if (name == "wav" || name == "aiff" || name == "flac" || name == "ogg" || name == "opus" || name == "mp3")
         format = name;
     else if (name == "aif")
         format = "aiff";
     else
-        return juce::Result::fail ("bad --format \"" + text + "\": expected wav, aiff, flac or ogg");
+        return juce::Result::fail ("bad --format \"" + text + "\": expected wav, aiff, flac, ogg, opus or mp3");
 
     return juce::Result::ok();
 }
@@ -300,7 +300,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
                 return juce::Result::fail ("--format is given twice");
 
             if (auto r = takeValue (value); r.failed())
-                return juce::Result::fail ("--format needs wav, aiff, flac or ogg");
+                return juce::Result::fail ("--format needs wav, aiff, flac, ogg, opus or mp3");
 
             if (auto r = parseFormat (value, options.outputFormat); r.failed())
                 return r;
@@ -406,12 +406,13 @@ juce::String usageText()
 {
     return R"(Usage: tarnix-render IN OUT [options]
        tarnix-render [--demo [OUT]] [options]
-       tarnix-render IN... -o DIR [--format wav|aiff|flac|ogg] [--jobs N]
-                     [--shard K/N] [--skip-existing] [options]
+       tarnix-render IN... -o DIR [--format wav|aiff|flac|ogg|opus|mp3]
+                     [--jobs N] [--shard K/N] [--skip-existing] [options]
 
 Runs an audio file through Tarnix (the same processor as the plug-ins) and
-writes the result. Reads WAV, AIFF, FLAC and Ogg Vorbis, mono or stereo; writes
-the format that OUT's extension names (.wav, .aif/.aiff, .flac, .ogg). Without
+writes the result. Reads, mono or stereo, every type libsndfile reads (WAV,
+AIFF, FLAC, Ogg Vorbis, Opus, CAF and more) and MP3; writes the format that
+OUT's extension names (.wav, .aif/.aiff, .flac, .ogg, .opus, .mp3). Without
 IN it renders a built-in demo (a few seconds of music) into OUT, which is
 tarnix-demo.wav unless given.
 
@@ -427,14 +428,16 @@ Options:
   --save-state FILE  write the final state to FILE once the render succeeded
   --block N          block size in samples, 1 to 65536 (default 512)
   --bits 16|24|32    output bit depth; 32 is floating point (WAV, AIFF); FLAC
-                     takes 16 or 24. Default: the input's depth (24 for Ogg
-                     Vorbis input and for the demo)
+                     takes 16 or 24; Ogg Vorbis, Opus and MP3 have none.
+                     Default: the input's depth (24 for lossy input and for
+                     the demo)
   -o, --out-dir DIR  render every IN into the folder DIR (created if needed)
                      under the same file name; an IN that is a folder gives
                      every audio file below it, into the same sub-folders of
                      DIR; a file that fails is reported and the others go on
-  --format F         with -o: write wav, aiff, flac or ogg files instead of
-                     each input's own format
+  --format F         with -o: write wav, aiff, flac, ogg, opus or mp3 files
+                     instead of each input's own type (WAV for a type that is
+                     read but not written, such as CAF or MP2)
   -j, --jobs N       with -o: render N files at a time (default: one per core
                      this process may run on)
   --shard K/N        with -o: render only part K of N, K from 0 to N-1; the
@@ -463,7 +466,10 @@ never overwritten, nor an existing OUT without --force; OUT appears only once
 it is complete, so a failure, Ctrl-C, SIGTERM, SIGHUP or a closed stdout
 leaves no partial file (a second signal stops at once, still removing it). A file cut short, or whose header gives no length,
 renders the audio that is there with a warning; damaged audio fails. Ogg
-Vorbis is written at quality 8 (about 256 kbit/s). Exit status: 0 on success,
+Vorbis is written at quality 8 (about 256 kbit/s), Opus at 128 kbit/s a
+channel (VBR) and MP3 as VBR at LAME's best quality (-V0, about 250 kbit/s).
+Opus takes 8, 12, 16, 24 or 48 kHz; MP3 8, 11.025, 12, 16, 22.05, 24, 32,
+44.1 or 48 kHz; other rates are refused. Exit status: 0 on success,
 1 when rendering fails, 2 for a mistake on the command line, 130 for Ctrl-C,
 128 + the signal's number for SIGTERM (143) and SIGHUP (129), 141 when stdout
 was closed. With -o DIR, the status is 1 when any file failed; a stop keeps

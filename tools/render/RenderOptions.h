@@ -35,7 +35,7 @@ struct Options
     juce::String outputPath;      // never empty after a successful parse of a single render
     juce::StringArray inputPaths; // with -o DIR: every input, in the order given
     juce::String outputDir;       // -o / --out-dir: render many files into this folder
-    juce::String outputFormat;    // --format: "wav", "aiff", "flac", "ogg"; empty keeps each input's
+    juce::String outputFormat;    // --format: "wav", "aiff", "flac", "ogg", "opus", "mp3"; empty keeps each input's
     int jobs = 0;                 // --jobs: files rendered at a time; 0: one per core
     int shardIndex = 0;           // --shard K/N: K, counted from 0
     int shardCount = 0;           // N; 0: the whole batch

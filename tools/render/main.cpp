@@ -2,8 +2,6 @@
 #include "PathBytes.h"
 #include "RenderApp.h"
 
-#include <juce_events/juce_events.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -104,9 +102,6 @@ int main (int argc, char* argv[])
         args.add (tarnix::render::fromSystemBytes (argv[i]));
 
     handleStopSignals();
-
-    // The processor's parameter tree needs the message manager; no window opens.
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     tarnix::render::Console console;
     console.out = [] (const juce::String& text) { writeOrStop (stdout, text); };

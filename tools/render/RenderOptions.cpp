@@ -409,7 +409,7 @@ juce::String usageText()
        tarnix-render IN... -o DIR [--format wav|aiff|flac|ogg|opus|mp3]
                      [--jobs N] [--shard K/N] [--skip-existing] [options]
 
-Runs an audio file through Tarnix (the same processor as the plug-ins) and
+Runs an audio file through Tarnix (the same engine as the plug-ins) and
 writes the result. Reads, mono or stereo, every type libsndfile reads (WAV,
 AIFF, FLAC, Ogg Vorbis, Opus, CAF and more) and MP3; writes the format that
 OUT's extension names (.wav, .aif/.aiff, .flac, .ogg, .opus, .mp3). Without

@@ -17,7 +17,7 @@ bool preferredApi (const clap_plugin_t*, const char** api, bool* isFloating)
     if (api == nullptr || isFloating == nullptr)
         return false;
 
-    *api = CLAP_WINDOW_API_X11;
+    *api = EditorView::windowApi();
     *isFloating = false;
     return true;
 }
@@ -29,8 +29,11 @@ bool create (const clap_plugin_t* p, const char* api, bool isFloating)
 
 void destroy (const clap_plugin_t* p) { TarnixClapPlugin::from (p)->destroyEditor(); }
 
-// The editor scales with its size; the host's scale is left to the window system.
-bool setScale (const clap_plugin_t*, double) { return false; }
+bool setScale (const clap_plugin_t* p, double scale)
+{
+    auto* view = TarnixClapPlugin::from (p)->editorView();
+    return view != nullptr && view->setScale (scale);
+}
 
 bool getSize (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
 {
@@ -83,6 +86,7 @@ bool hide (const clap_plugin_t* p)
 const clap_plugin_gui_t gui = { isApiSupported, preferredApi, create, destroy, setScale, getSize, canResize, resizeHints,
                                 adjustSize, setSize, setParent, setTransient, suggestTitle, show, hide };
 
+#ifndef _WIN32
 void onTimer (const clap_plugin_t* p, clap_id id)
 {
     if (auto* view = TarnixClapPlugin::from (p)->editorView())
@@ -90,8 +94,11 @@ void onTimer (const clap_plugin_t* p, clap_id id)
 }
 
 const clap_plugin_timer_support_t timerSupport = { onTimer };
+#endif
 } // namespace
 
 const clap_plugin_gui_t& guiExtension() noexcept { return gui; }
+#ifndef _WIN32
 const clap_plugin_timer_support_t& timerSupportExtension() noexcept { return timerSupport; }
+#endif
 } // namespace tarnix::clap

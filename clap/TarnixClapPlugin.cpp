@@ -222,8 +222,10 @@ const void* TarnixClapPlugin::extension (const char* id) const noexcept
         return &latencyExtension();
     if (std::strcmp (id, CLAP_EXT_GUI) == 0)
         return &guiExtension();
+#ifndef _WIN32
     if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
         return &timerSupportExtension();
+#endif
     return nullptr;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x64 files with MinGW-w64 (the VST3, the standalone
-# app, the installer and the zip) and the engine, host, editor and installer
-# tests for Windows, and runs the tests under Wine on a virtual display.
+# Cross-builds the Windows x64 files with MinGW-w64 (the VST3, the CLAP, the
+# standalone app, the installer and the zip) and the engine, host, editor,
+# CLAP and installer tests for Windows, and runs the tests under Wine on a
+# virtual display.
 # Needs the cross tools, Wine and NSIS that scripts/install-deps.sh installs on x86-64.
 # Usage: scripts/test-windows.sh [BUILD_DIR]   (default: build-win64)
 set -euo pipefail
@@ -15,7 +16,7 @@ build="$(cd "$build" && pwd)"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DTARNIX_WINDOWS_LIBS="$build/deps/prefix" -DTARNIX_BUILD_TOOLS=OFF \
-  -DTARNIX_BUILD_BENCHMARKS=OFF "-DTARNIX_TEST_AREAS=engine;host;editor;installer;exports"
+  -DTARNIX_BUILD_BENCHMARKS=OFF "-DTARNIX_TEST_AREAS=engine;host;editor;clap;installer;exports"
 
 # The build's Wine folder (the build runs the preset writer in it), never ~/.wine.
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

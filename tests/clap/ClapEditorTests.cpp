@@ -1,4 +1,5 @@
 #include "ClapTestHost.h"
+#include "HostWindow.h"
 #include "ProcessorHarness.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -6,117 +7,76 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <chrono>
 #include <set>
-#include <thread>
 
 using namespace tarnix::test::clap;
 
-// The editor embedded in a window of the host's, as a DAW on X11 shows it,
-// with JUCE's messages run from the host's timer only.
+// The editor embedded in a window of the host's, as a DAW shows it: on Linux
+// in an X11 window with JUCE's messages run from the host's timer only, on
+// Windows in an HWND with JUCE's messages delivered by the host's message loop.
 namespace
 {
-struct HostWindow
+#ifdef _WIN32
+constexpr const char* otherWindowApi = CLAP_WINDOW_API_X11;
+#else
+constexpr const char* otherWindowApi = CLAP_WINDOW_API_WIN32;
+#endif
+
+// Kept under the build folder for a look; the path, for a failure's message.
+juce::String keep (const juce::Image& shot, const char* name)
 {
-    Display* display = XOpenDisplay (nullptr);
-    Window window = 0;
+    const auto file = juce::File (TARNIX_SCREENSHOT_DIR).getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (shot, out);
+    return file.getFullPathName();
+}
 
-    HostWindow (int width, int height)
-    {
-        if (display == nullptr)
-            return;
-
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned) width, (unsigned) height, 0, 0, 0x202020);
-        XMapWindow (display, window);
-        XSync (display, False);
-    }
-
-    ~HostWindow()
-    {
-        if (display == nullptr)
-            return;
-
-        XDestroyWindow (display, window);
-        XCloseDisplay (display);
-    }
-
-    // A left click at (x, y) of the embedded window, as the X server sends it.
-    void click (int x, int y) const
-    {
-        Window root = 0, parentOfWindow = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree (display, window, &root, &parentOfWindow, &children, &count);
-        const auto target = count > 0 ? children[0] : window;
-        if (children != nullptr)
-            XFree (children);
-
-        for (const int type : { ButtonPress, ButtonRelease })
-        {
-            XEvent event {};
-            event.xbutton.type = type;
-            event.xbutton.display = display;
-            event.xbutton.window = target;
-            event.xbutton.root = root;
-            event.xbutton.x = x;
-            event.xbutton.y = y;
-            event.xbutton.button = Button1;
-            event.xbutton.same_screen = True;
-            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            XSendEvent (display, target, True, ButtonPressMask | ButtonReleaseMask, &event);
-            XSync (display, False);
-        }
-    }
-
-    // The window's pixels as the screen shows them.
-    juce::Image capture (int width, int height) const
-    {
-        XSync (display, False);
-        auto* ximage = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
-        juce::Image image (juce::Image::RGB, width, height, true);
-        if (ximage == nullptr)
-            return image;
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto pixel = XGetPixel (ximage, x, y);
-                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
-            }
-
-        XDestroyImage (ximage);
-        return image;
-    }
-};
-
-void runHostTimers (HostedPlugin& p, int ticks)
+bool hasDisplay()
 {
-    for (int i = 0; i < ticks; ++i)
-    {
-        p.fireTimers();
-        std::this_thread::sleep_for (std::chrono::milliseconds (16));
-    }
+#ifdef _WIN32
+    return true;
+#else
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+#endif
 }
 } // namespace
 
-TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
+TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsOnTheHostsMainThread)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! hasDisplay())
         GTEST_SKIP() << "needs an X display (xvfb-run)";
 
+#ifdef _WIN32
+    // No timer from the host: its message loop is all JUCE needs here, so
+    // the plug-in neither offers timer-support nor asks for a timer.
+    HostedPlugin p (false);
+    EXPECT_EQ (p.timerSupport, nullptr);
+#else
     HostedPlugin p;
-    ASSERT_NE (p.gui, nullptr);
     ASSERT_NE (p.timerSupport, nullptr);
-    EXPECT_TRUE (p.gui->is_api_supported (p.plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (p.gui->is_api_supported (p.plugin, CLAP_WINDOW_API_X11, true));
+#endif
+    ASSERT_NE (p.gui, nullptr);
+    EXPECT_TRUE (p.gui->is_api_supported (p.plugin, windowApi, false));
+    EXPECT_FALSE (p.gui->is_api_supported (p.plugin, windowApi, true));
+    EXPECT_FALSE (p.gui->is_api_supported (p.plugin, otherWindowApi, false));
     EXPECT_FALSE (p.gui->is_api_supported (p.plugin, CLAP_WINDOW_API_WAYLAND, false));
+    const char* preferred = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (p.gui->get_preferred_api (p.plugin, &preferred, &floating));
+    EXPECT_STREQ (preferred, windowApi);
+    EXPECT_FALSE (floating);
 
-    ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false)); // one at a time
+    EXPECT_FALSE (p.gui->create (p.plugin, otherWindowApi, false));
+    ASSERT_TRUE (p.gui->create (p.plugin, windowApi, false));
+    EXPECT_FALSE (p.gui->create (p.plugin, windowApi, false)); // one at a time
+#ifdef _WIN32
+    EXPECT_TRUE (p.timers.empty());
+#else
     ASSERT_EQ (p.timers.size(), 1u);
     EXPECT_LE (p.timers[0].second, 33u); // 30 Hz or faster
+#endif
 
     uint32_t width = 0, height = 0;
     ASSERT_TRUE (p.gui->get_size (p.plugin, &width, &height));
@@ -124,16 +84,31 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
     EXPECT_EQ (width * 2, height * 3); // the editor keeps 3:2
 
     HostWindow window ((int) width, (int) height);
-    ASSERT_NE (window.display, nullptr);
-    clap_window_t parent {};
-    parent.api = CLAP_WINDOW_API_X11;
-    parent.x11 = window.window;
+    ASSERT_TRUE (window.isOpen());
+    auto wrongApi = window.parent();
+    wrongApi.api = otherWindowApi;
+    EXPECT_FALSE (p.gui->set_parent (p.plugin, &wrongApi));
+    auto none = window.parent();
+    none.ptr = nullptr;
+    EXPECT_FALSE (p.gui->set_parent (p.plugin, &none));
+#ifdef _WIN32
+    auto noWindow = window.parent();
+    noWindow.ptr = reinterpret_cast<void*> (std::uintptr_t { 0x7ff0 });
+    EXPECT_FALSE (p.gui->set_parent (p.plugin, &noWindow));
+#endif
+    const auto parent = window.parent();
     ASSERT_TRUE (p.gui->set_parent (p.plugin, &parent));
     ASSERT_TRUE (p.gui->show (p.plugin));
 
+    // Embedded, the size is the same (the window's scale is 1 here).
+    uint32_t embeddedWidth = 0, embeddedHeight = 0;
+    ASSERT_TRUE (p.gui->get_size (p.plugin, &embeddedWidth, &embeddedHeight));
+    EXPECT_EQ (embeddedWidth, width);
+    EXPECT_EQ (embeddedHeight, height);
+
     // Drawn: the artwork has many colours where the bare window has one. A
-    // slow build (sanitizers, a busy machine) may need more of the host's
-    // timer ticks before the first paint arrives.
+    // slow build (sanitizers, a busy machine, Wine) may need more of the
+    // host's frames before the first paint arrives.
     const auto coloursIn = [] (const juce::Image& image) {
         std::set<juce::uint32> colours;
         for (int y = 0; y < image.getHeight(); y += 7)
@@ -146,22 +121,15 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
 
     for (int attempt = 0; attempt < 20; ++attempt)
     {
-        runHostTimers (p, 60);
+        runHost (p, 60);
         shot = window.capture ((int) width, (int) height);
 
         if (coloursIn (shot) > 50u)
             break;
     }
 
-    const auto file = juce::File (TARNIX_SCREENSHOT_DIR).getChildFile ("clap-editor.png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (shot, out);
-    }
-
-    EXPECT_GT (coloursIn (shot), 50u) << "see " << file.getFullPathName();
+    const auto shotFile = keep (shot, "clap-editor.png");
+    EXPECT_GT (coloursIn (shot), 50u) << "see " << shotFile;
 
     // A click on Mono, while the host processes, reaches the host as a gesture
     // around the new value in the next process call, and the audio from that
@@ -171,7 +139,7 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
     p.flush ({ { 0, 0x7101, 2.0 } });
     EXPECT_TRUE (p.outputEvents.empty());
     window.click (500, 590);
-    runHostTimers (p, 10);
+    runHost (p, 10);
     EXPECT_GT (p.flushRequests, 0);
 
     auto clicked = tarnix::test::makeTestSignal (2, 2048, 44100.0, 0.5f);
@@ -194,6 +162,29 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
     renderInBlocks (twin, expected, 512, [] (int start, int) { return start == 0 ? EventList { { 0, 0x7108, 1.0 } } : EventList {}; });
     EXPECT_TRUE (tarnix::test::bitIdentical (clicked, expected));
 
+    // The meter follows the audio on screen: the editor's own timer runs on
+    // the host's main thread, from the host's timer (Linux) or through its
+    // message loop (Windows). Output at its lowest, then at 0 dB: the needle
+    // falls (in 0.5 s of audio), then rises.
+    const auto playAt = [&] (double outputDb) {
+        p.flush ({ { 0, 0x7102, outputDb } });
+        auto signal = tarnix::test::makeTestSignal (2, 512, 44100.0, 0.5f);
+        for (int block = 0; block < 60; ++block)
+        {
+            p.process (signal);
+            runHost (p, 1);
+        }
+        return window.capture ((int) width, (int) height);
+    };
+    const auto low = playAt (-20.0);
+    const auto high = playAt (0.0);
+    int moved = 0;
+    for (int y = 0; y < low.getHeight(); ++y)
+        for (int x = 0; x < low.getWidth(); ++x)
+            moved += low.getPixelAt (x, y) != high.getPixelAt (x, y) ? 1 : 0;
+    const auto highFile = keep (high, "clap-editor-playing.png");
+    EXPECT_GT (moved, 200) << "the needle did not move: see " << highFile;
+
     p.gui->hide (p.plugin);
     p.gui->destroy (p.plugin);
     EXPECT_TRUE (p.timers.empty());
@@ -201,13 +192,13 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsFromTheHostsTimer)
 
 TEST (ClapEditor, ResizesWithinItsLimitsAndTheSizeIsSaved)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! hasDisplay())
         GTEST_SKIP() << "needs an X display (xvfb-run)";
 
     juce::MemoryBlock saved;
     {
         HostedPlugin p;
-        ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE (p.gui->create (p.plugin, windowApi, false));
         EXPECT_TRUE (p.gui->can_resize (p.plugin));
 
         clap_gui_resize_hints_t hints {};
@@ -224,15 +215,29 @@ TEST (ClapEditor, ResizesWithinItsLimitsAndTheSizeIsSaved)
         EXPECT_LT (bigW, 100000u);
         EXPECT_LT (w, bigW);
 
-        // A size it can take is taken, and saved with the state.
-        uint32_t width = 900, height = 600;
+        // Embedded, a size it can take is taken, by its window too, and saved with the state.
+        uint32_t openW = 0, openH = 0;
+        ASSERT_TRUE (p.gui->get_size (p.plugin, &openW, &openH));
+        uint32_t width = openW + openW / 5, height = openH + openH / 5;
         ASSERT_TRUE (p.gui->adjust_size (p.plugin, &width, &height));
+        ASSERT_GT (width, openW);
+
+        HostWindow window ((int) width, (int) height);
+        ASSERT_TRUE (window.isOpen());
+        const auto parent = window.parent();
+        ASSERT_TRUE (p.gui->set_parent (p.plugin, &parent));
+        ASSERT_TRUE (p.gui->show (p.plugin));
+        runHost (p, 5);
+        EXPECT_EQ (window.embeddedSize(), juce::Point<int> ((int) openW, (int) openH));
+
         ASSERT_TRUE (p.gui->set_size (p.plugin, width, height));
         uint32_t nowW = 0, nowH = 0;
         ASSERT_TRUE (p.gui->get_size (p.plugin, &nowW, &nowH));
         EXPECT_EQ (nowW, width);
         EXPECT_EQ (nowH, height);
-        runHostTimers (p, 5);
+        runHost (p, 5);
+        EXPECT_EQ (window.embeddedSize(), juce::Point<int> ((int) width, (int) height));
+        EXPECT_TRUE (p.resizeRequests.empty()); // the host's own size is not asked back
         saved = p.save();
         p.gui->destroy (p.plugin);
 
@@ -244,7 +249,7 @@ TEST (ClapEditor, ResizesWithinItsLimitsAndTheSizeIsSaved)
     // A new instance with that state opens at that size.
     HostedPlugin q;
     ASSERT_TRUE (q.load (saved.getData(), saved.getSize()));
-    ASSERT_TRUE (q.gui->create (q.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (q.gui->create (q.plugin, windowApi, false));
     uint32_t w = 0, h = 0;
     ASSERT_TRUE (q.gui->get_size (q.plugin, &w, &h));
     const auto vars = juce::ValueTree::readFromData (saved.getData(), saved.getSize()).getChildWithName ("Variables");
@@ -253,7 +258,61 @@ TEST (ClapEditor, ResizesWithinItsLimitsAndTheSizeIsSaved)
     q.gui->destroy (q.plugin);
 }
 
-// No timer, no message loop: the editor is refused rather than run from a thread of its own.
+// Sizes are the window system's pixels. Windows' are physical: before the
+// editor is embedded they follow the scale the host announces; embedded, the
+// scale JUCE draws the window at (1 here: the display has 96 dpi). On Linux
+// the host's scale is declined and sizes stay the editor's own.
+TEST (ClapEditor, SizesFollowTheHostsScaleWhereTheWindowSystemAsksForIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display (xvfb-run)";
+
+    HostedPlugin p;
+    EXPECT_FALSE (p.gui->set_scale (p.plugin, 2.0)); // before create
+    ASSERT_TRUE (p.gui->create (p.plugin, windowApi, false));
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (p.gui->get_size (p.plugin, &width, &height));
+
+    for (const double nonsense : { 0.0, -1.0, 100.0, (double) NAN, (double) INFINITY })
+        EXPECT_FALSE (p.gui->set_scale (p.plugin, nonsense)) << nonsense;
+
+#ifdef _WIN32
+    ASSERT_TRUE (p.gui->set_scale (p.plugin, 1.5));
+    const auto scaled = [] (uint32_t side) { return (uint32_t) juce::roundToInt (side * 1.5); };
+#else
+    EXPECT_FALSE (p.gui->set_scale (p.plugin, 1.5));
+    const auto scaled = [] (uint32_t side) { return side; };
+#endif
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE (p.gui->get_size (p.plugin, &w, &h));
+    EXPECT_EQ (w, scaled (width));
+    EXPECT_EQ (h, scaled (height));
+
+    // Limits and set sizes in the same pixels.
+    uint32_t bigW = 100000, bigH = 100000;
+    ASSERT_TRUE (p.gui->adjust_size (p.plugin, &bigW, &bigH));
+    ASSERT_TRUE (p.gui->set_size (p.plugin, bigW, bigH));
+    ASSERT_TRUE (p.gui->get_size (p.plugin, &w, &h));
+    EXPECT_EQ (w, bigW);
+    EXPECT_EQ (h, bigH);
+    ASSERT_TRUE (p.gui->set_size (p.plugin, scaled (width), scaled (height)));
+
+    HostWindow window ((int) width, (int) height);
+    ASSERT_TRUE (window.isOpen());
+    const auto parent = window.parent();
+    ASSERT_TRUE (p.gui->set_parent (p.plugin, &parent));
+    ASSERT_TRUE (p.gui->show (p.plugin));
+    runHost (p, 5);
+    ASSERT_TRUE (p.gui->get_size (p.plugin, &w, &h));
+    EXPECT_EQ (w, width);
+    EXPECT_EQ (h, height);
+    EXPECT_EQ (window.embeddedSize(), juce::Point<int> ((int) width, (int) height));
+    p.gui->destroy (p.plugin);
+}
+
+#ifndef _WIN32
+// No timer, no message loop: the editor is refused rather than run from a
+// thread of its own. (On Windows the host's message loop runs it.)
 TEST (ClapEditor, AHostWithoutTimersGetsNoEditor)
 {
     HostedPlugin p (false);
@@ -267,3 +326,4 @@ TEST (ClapEditor, AHostWithoutTimersGetsNoEditor)
     EXPECT_FALSE (p.gui->show (p.plugin));
     p.gui->destroy (p.plugin);
 }
+#endif

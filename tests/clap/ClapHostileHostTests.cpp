@@ -160,7 +160,7 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
                   EXPECT_FALSE (p.params->get_info (p.plugin, 0, &info));
                   EXPECT_EQ (p.params->count (p.plugin), 0u);
                   EXPECT_EQ (p.audioPorts->count (p.plugin, true), 0u);
-                  EXPECT_FALSE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
+                  EXPECT_FALSE (p.gui->create (p.plugin, windowApi, false));
                   return 0;
               });
               // flush while active belongs to the audio thread.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using namespace tarnix::test;
 using namespace tarnix::test::clap;
 
@@ -117,6 +120,56 @@ TEST (ClapRender, GoldenSettingsEqualTheProcessorBitForBit)
         const auto clap = renderClap (c.numChannels, c.sampleRate, length, initial,
                                       [&] (int start, int n) { return eventsInBlock (changes, start, n); });
         EXPECT_TRUE (bitIdentical (clap, expected));
+    }
+}
+
+// The stored renders, made on Linux, as a host plays them through the CLAP
+// plug-in here, from its events and from the state the Linux build saved:
+// within the 1e-6 the golden renders keep on every platform (another C
+// runtime, Windows', rounds sin, atan and tan differently in the last place).
+TEST (ClapRender, StoredRendersHoldWithinTheirToleranceOnThisPlatform)
+{
+    constexpr float tolerance = 1.0e-6f;
+    const GoldenCase savedState { "saved-state-48k-stereo", 48000.0, 2, false };
+    std::vector<const GoldenCase*> cases { &savedState };
+    for (const auto& c : goldenCases)
+        if (c.numChannels == 2) // the ports are stereo
+            cases.push_back (&c);
+
+    for (const auto* golden : cases)
+    {
+        const auto& c = *golden;
+        SCOPED_TRACE (c.name);
+        const auto stored = readGolden (c);
+        const auto length = goldenLength (c);
+        ASSERT_EQ (stored.size(), (size_t) (c.numChannels * length));
+
+        juce::AudioBuffer<float> clap;
+        if (golden == &savedState)
+        {
+            juce::MemoryBlock state;
+            ASSERT_TRUE (juce::File (TARNIX_FUZZ_SEEDS_DIR).getChildFile ("settings.state").loadFileAsData (state));
+            clap = makeTestSignal (c.numChannels, length, c.sampleRate, 0.5f);
+            HostedPlugin p;
+            ASSERT_TRUE (p.load (state.getData(), state.getSize()));
+            ASSERT_TRUE (p.activate (c.sampleRate, goldenBlockSize));
+            renderInBlocks (p, clap, goldenBlockSize);
+        }
+        else
+        {
+            const auto initial = c.customSettings ? goldenCustom : tarnix::Settings {};
+            const auto changes = c.customSettings ? changesTo (goldenCustomLater, goldenChangeAt (c)) : std::vector<Change> {};
+            clap = renderClap (c.numChannels, c.sampleRate, length, initial,
+                               [&] (int start, int n) { return eventsInBlock (changes, start, n); });
+        }
+
+        int apart = 0;
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            for (int i = 0; i < length; ++i)
+                if (! (std::abs (clap.getSample (ch, i) - stored[(size_t) (ch * length + i)]) <= tolerance) && ++apart <= 3)
+                    ADD_FAILURE() << "channel " << ch << " sample " << i << ": " << clap.getSample (ch, i) << " vs "
+                                  << stored[(size_t) (ch * length + i)];
+        EXPECT_EQ (apart, 0);
     }
 }
 

@@ -4,23 +4,56 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
+
+#ifdef _WIN32
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 namespace tarnix::test::clap
 {
+namespace
+{
+// The module's clap_entry, or nullptr with the loader's reason.
+const clap_plugin_entry_t* openModule (const juce::String& path, void*& handle)
+{
+#ifdef _WIN32
+    auto* module = LoadLibraryW (path.toWideCharPointer());
+    handle = module;
+    if (module == nullptr)
+    {
+        ADD_FAILURE() << "LoadLibrary " << path << ": error " << GetLastError();
+        return nullptr;
+    }
+    return reinterpret_cast<const clap_plugin_entry_t*> (GetProcAddress (module, "clap_entry"));
+#else
+    handle = dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+    {
+        ADD_FAILURE() << "dlopen: " << dlerror();
+        return nullptr;
+    }
+    return static_cast<const clap_plugin_entry_t*> (dlsym (handle, "clap_entry"));
+#endif
+}
+} // namespace
+
 ClapModule& ClapModule::get()
 {
     static ClapModule module = [] {
         ClapModule m;
-        m.handle = dlopen (TARNIX_CLAP_PATH, RTLD_NOW | RTLD_LOCAL);
+        // The path as this system writes it (under Wine, a drive letter and backslashes).
+        const auto path = juce::File (TARNIX_CLAP_PATH).getFullPathName();
+        m.entry = openModule (path, m.handle);
         if (m.handle == nullptr)
-        {
-            ADD_FAILURE() << "dlopen: " << dlerror();
             return m;
-        }
 
-        m.entry = static_cast<const clap_plugin_entry_t*> (dlsym (m.handle, "clap_entry"));
-        if (m.entry == nullptr || ! clap_version_is_compatible (m.entry->clap_version) || ! m.entry->init (TARNIX_CLAP_PATH))
+        if (m.entry == nullptr || ! clap_version_is_compatible (m.entry->clap_version) || ! m.entry->init (path.toRawUTF8()))
         {
             ADD_FAILURE() << "clap_entry missing or refused to start";
             m.entry = nullptr;
@@ -28,7 +61,7 @@ ClapModule& ClapModule::get()
         }
 
         m.factory = static_cast<const clap_plugin_factory_t*> (m.entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
-        // deinit and dlclose are left to the end of the process: JUCE's
+        // deinit and unloading are left to the end of the process: JUCE's
         // statics inside the module outlive the tests' instances.
         return m;
     }();

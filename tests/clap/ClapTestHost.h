@@ -15,11 +15,18 @@
 #include <thread>
 #include <vector>
 
-// A minimal CLAP host: it dlopens the built Tarnix.clap as a DAW would and
+// A minimal CLAP host: it loads the built Tarnix.clap as a DAW would and
 // plays the host's side of the headers' contract, so that the tests can break
 // any part of it on purpose.
 namespace tarnix::test::clap
 {
+// The window API the editor embeds with on this platform.
+#ifdef _WIN32
+inline constexpr const char* windowApi = CLAP_WINDOW_API_WIN32;
+#else
+inline constexpr const char* windowApi = CLAP_WINDOW_API_X11;
+#endif
+
 // The module, opened and initialised once for the whole test program.
 struct ClapModule
 {

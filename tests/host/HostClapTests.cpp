@@ -10,7 +10,7 @@
 using namespace tarnix::test;
 
 // The CLAP plug-in against the built VST3, both loaded as a DAW loads them:
-// a state the VST3 saved loads into the CLAP, and the two play it to the last bit.
+// a state either saved loads into the other, and the two play it to the last bit.
 namespace
 {
 // The plug-in's own bytes inside JUCE's host-side VST3 state.
@@ -24,6 +24,17 @@ juce::MemoryBlock componentState (juce::AudioPluginInstance& vst3)
         if (const auto* child = xml->getChildByName ("IComponent"))
             component.fromBase64Encoding (child->getAllSubText());
     return component;
+}
+
+// JUCE's host-side VST3 state holding the plug-in's own bytes, as a host
+// restoring a project hands them over.
+juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary (state, bytes);
+    return bytes;
 }
 
 // The component state inside a .vstpreset file: the "Comp" entry of the
@@ -92,6 +103,32 @@ TEST (HostClap, AVst3StateLoadsIntoTheClapAndBothRenderItBitForBit)
     const auto* begin = static_cast<const char*> (state.getData());
     const std::string trailer (begin + saved.getSize(), begin + state.getSize());
     EXPECT_NE (trailer.find ("JUCEPrivateData"), std::string::npos);
+
+    expectSameRender (*vst3, clap, rate);
+}
+
+TEST (HostClap, AClapStateLoadsIntoTheVst3AndBothRenderItBitForBit)
+{
+    constexpr double rate = 48000.0;
+    clap::HostedPlugin clap;
+    clap::EventList settings;
+    for (const auto& row : KestroParameters::parameterTable)
+        settings.add ({ 0, row.clapId, goldenCustom.get (row.param) });
+    clap.flush (settings);
+    const auto state = clap.save();
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto vst3 = host().load ("VST3", rate, goldenBlockSize);
+    ASSERT_NE (vst3, nullptr);
+    const auto hostState = hostStateWithComponent (state);
+    vst3->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    for (const auto& row : KestroParameters::parameterTable)
+        EXPECT_NEAR (findParameter (*vst3, row.name)->getValue(), (goldenCustom.get (row.param) - row.min) / (row.max - row.min), 1.0e-5) << row.name;
+
+    // The VST3 keeps the same tree, with its wrapper's block behind it.
+    const auto saved = componentState (*vst3);
+    ASSERT_GE (saved.getSize(), state.getSize());
+    EXPECT_EQ (std::memcmp (saved.getData(), state.getData(), state.getSize()), 0);
 
     expectSameRender (*vst3, clap, rate);
 }

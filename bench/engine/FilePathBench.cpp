@@ -11,7 +11,7 @@
 // Wall-clock times. Counter: realtime = seconds of audio per second.
 
 #include "BenchmarkMain.h"
-#include "Chain.h"
+#include "ChainRun.h"
 #include "FileRender.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -97,16 +97,7 @@ void chainOnly (benchmark::State& state)
         audio = m.audio;
         state.ResumeTiming();
 
-        tarnix::dsp::Chain chain;
-        const tarnix::Settings settings;
-        chain.prepare (sampleRate, blockSize, 2);
-        chain.applySettings (settings);
-
-        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-        {
-            float* channels[] = { audio.getWritePointer (0, start), audio.getWritePointer (1, start) };
-            chain.process (channels, 2, juce::jmin (blockSize, audio.getNumSamples() - start), settings);
-        }
+        runChainOver (audio, sampleRate, blockSize);
 
         benchmark::DoNotOptimize (audio.getReadPointer (0));
     }

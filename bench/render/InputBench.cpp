@@ -14,7 +14,7 @@
 
 #include "AudioFiles.h"
 #include "AudioInput.h"
-#include "Chain.h"
+#include "ChainRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,15 +136,7 @@ void chainOnly (benchmark::State& state, double sampleRate)
         audio.makeCopyOf (original, true);
         state.ResumeTiming();
 
-        tarnix::dsp::Chain chain;
-        chain.applySettings (settings);
-        chain.prepare (sampleRate, blockSize, 2);
-
-        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-        {
-            float* channels[] = { audio.getWritePointer (0, start), audio.getWritePointer (1, start) };
-            chain.process (channels, 2, juce::jmin (blockSize, audio.getNumSamples() - start), settings);
-        }
+        runChainOver (audio, sampleRate, blockSize, settings);
 
         benchmark::DoNotOptimize (audio.getReadPointer (0));
     }

@@ -2,8 +2,9 @@
 # packages: glibc then checks the sizes of the buffers its string and memory
 # functions are given, where the compiler knows them. It changes no arithmetic.
 # JUCE's modules keep the flags they are built with everywhere (one compiled
-# copy per configuration), and the sanitizer builds do their own checking.
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR TARNIX_SANITIZE OR TARNIX_FUZZ)
+# copy per configuration). The ASan and TSan builds do their own checking; the
+# RTSan build keeps the plain build's flags, so the compiler cache serves it.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR TARNIX_SANITIZE MATCHES "address|thread" OR TARNIX_FUZZ)
     return()
 endif()
 

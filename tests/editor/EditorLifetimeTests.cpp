@@ -52,6 +52,13 @@ TEST (EditorLifetime, OpensAndClosesWhileAudioAndAutomationRun)
     });
 
     juce::Image canvas (juce::Image::ARGB, 1008, 672, true);
+    // Some editors get a window of their own. Under Wine each costs about two
+    // seconds, so fewer there; every editor is still made, laid out and dropped.
+#if JUCE_WINDOWS
+    constexpr int windowEvery = 20;
+#else
+    constexpr int windowEvery = 4;
+#endif
 
     for (int round = 0; round < 200; ++round)
     {
@@ -59,7 +66,7 @@ TEST (EditorLifetime, OpensAndClosesWhileAudioAndAutomationRun)
         ASSERT_NE (editor, nullptr);
         ASSERT_EQ (processor.getActiveEditor(), editor.get());
 
-        if (round % 4 == 0)
+        if (round % windowEvery == 0)
         {
             editor->addToDesktop (0);
             editor->setVisible (true);

@@ -176,12 +176,25 @@ TEST (ClapEditor, EmbedsInTheHostsWindowAndDrawsOnTheHostsMainThread)
         }
         return window.capture ((int) width, (int) height);
     };
+    const auto pixelsChanged = [] (const juce::Image& a, const juce::Image& b) {
+        int changed = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                changed += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return changed;
+    };
     const auto low = playAt (-20.0);
-    const auto high = playAt (0.0);
-    int moved = 0;
-    for (int y = 0; y < low.getHeight(); ++y)
-        for (int x = 0; x < low.getWidth(); ++x)
-            moved += low.getPixelAt (x, y) != high.getPixelAt (x, y) ? 1 : 0;
+    auto high = playAt (0.0);
+    auto moved = pixelsChanged (low, high);
+
+    // On a busy machine the window can show the new frame a little later:
+    // the audio goes on at 0 dB while the host waits for it, up to a few seconds.
+    for (int attempt = 0; attempt < 10 && moved <= 200; ++attempt)
+    {
+        high = playAt (0.0);
+        moved = pixelsChanged (low, high);
+    }
+
     const auto highFile = keep (high, "clap-editor-playing.png");
     EXPECT_GT (moved, 200) << "the needle did not move: see " << highFile;
 

@@ -97,6 +97,11 @@ void HostWindow::click (int x, int y) const
 
 juce::Image HostWindow::capture (int width, int height) const
 {
+    // The suites share one X server: another test's window may have been
+    // put over this one, and what lies under it reads back as undefined.
+    // Raised, the editor is asked to repaint what was hidden, which the
+    // callers' polling then sees.
+    XRaiseWindow (native->display, native->window);
     XSync (native->display, False);
     auto* ximage = XGetImage (native->display, native->window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
     juce::Image image (juce::Image::RGB, width, height, true);

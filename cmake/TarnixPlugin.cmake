@@ -71,6 +71,8 @@ target_sources(Tarnix PRIVATE
     plugin/EditorPresetMenu.cpp
     plugin/PresetLoading.cpp
     plugin/x11/BareServerErrors.cpp)
+# X11's macros (None, Status, Bool...) must not reach the sources compiled after it.
+set_source_files_properties(plugin/x11/BareServerErrors.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 target_include_directories(Tarnix PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
 

@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr double sampleRate = 44100.0;
+constexpr double fileRate = 44100.0; // the rate of every file these benchmarks write
 constexpr int numBatchFiles = 200;
 constexpr int longFileSeconds = 300;
 
@@ -33,7 +33,7 @@ juce::AudioBuffer<float> makeAudio (int numSamples, int seed)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto tone = 0.3 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * ch) * i / sampleRate);
+            const auto tone = 0.3 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * ch) * i / fileRate);
             audio.setSample (ch, i, (float) (tone + 0.05 * (random.nextDouble() - 0.5)));
         }
 
@@ -46,7 +46,7 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     stream->setPosition (0);
     stream->truncate();
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), fileRate, 2, 16, {}, 0));
     stream.release();
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
@@ -58,7 +58,7 @@ struct Material
     juce::File dir = folder.getFile();
     juce::StringArray batchFiles;
     juce::File longFile = dir.getChildFile ("long.wav");
-    juce::AudioBuffer<float> longAudio = makeAudio ((int) sampleRate * longFileSeconds, 7);
+    juce::AudioBuffer<float> longAudio = makeAudio ((int) fileRate * longFileSeconds, 7);
 
     Material()
     {
@@ -67,7 +67,7 @@ struct Material
         for (int i = 0; i < numBatchFiles; ++i)
         {
             const auto file = dir.getChildFile ("in/file" + juce::String (i).paddedLeft ('0', 3) + ".wav");
-            writeWav (file, makeAudio ((int) sampleRate, i));
+            writeWav (file, makeAudio ((int) fileRate, i));
             batchFiles.add (file.getFullPathName());
         }
 
@@ -150,8 +150,8 @@ void processorOnly (benchmark::State& state)
 
         KestrotarnixAudioProcessor processor;
         processor.setNonRealtime (true);
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
+        processor.setRateAndBufferSizeDetails (fileRate, blockSize);
+        processor.prepareToPlay (fileRate, blockSize);
 
         for (int start = 0; start < audio.getNumSamples(); start += blockSize)
         {

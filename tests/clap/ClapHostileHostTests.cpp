@@ -14,7 +14,7 @@ using namespace tarnix::test::clap;
 // twin plays that got the call as the rules want it (or not at all).
 namespace
 {
-constexpr int block = 512;
+constexpr int blockSize = 512;
 
 struct Pair
 {
@@ -24,10 +24,10 @@ struct Pair
 // Renders the same blocks through both and compares them.
 void expectSameRender (Pair& pair, int blocks = 4)
 {
-    auto a = makeTestSignal (2, blocks * block, 44100.0, 0.5f);
+    auto a = makeTestSignal (2, blocks * blockSize, 44100.0, 0.5f);
     auto b = a;
-    renderInBlocks (pair.broken, a, block);
-    renderInBlocks (pair.twin, b, block);
+    renderInBlocks (pair.broken, a, blockSize);
+    renderInBlocks (pair.twin, b, blockSize);
     EXPECT_TRUE (bitIdentical (a, b));
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < a.getNumSamples(); ++i)
@@ -37,7 +37,7 @@ void expectSameRender (Pair& pair, int blocks = 4)
 // A process call with the test signal's first block, for the cases to damage.
 struct RawCall
 {
-    juce::AudioBuffer<float> in { 2, block }, out { 2, block };
+    juce::AudioBuffer<float> in { 2, blockSize }, out { 2, blockSize };
     float* inChannels[2] { in.getWritePointer (0), in.getWritePointer (1) };
     float* outChannels[2] { out.getWritePointer (0), out.getWritePointer (1) };
     clap_audio_buffer_t inBuffer {}, outBuffer {};
@@ -53,7 +53,7 @@ struct RawCall
         outBuffer.data32 = outChannels;
         outBuffer.channel_count = 2;
         process.steady_time = -1;
-        process.frames_count = block;
+        process.frames_count = blockSize;
         process.audio_inputs = &inBuffer;
         process.audio_outputs = &outBuffer;
         process.audio_inputs_count = 1;
@@ -90,7 +90,7 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
     const Case cases[] = {
         { "process before activate",
           [] (HostedPlugin& p) {
-              juce::AudioBuffer<float> b (2, block);
+              juce::AudioBuffer<float> b (2, blockSize);
               b.clear();
               EXPECT_EQ (p.process (b, { { 0, 0x7101, 5.0 } }), CLAP_PROCESS_ERROR);
               EXPECT_TRUE (p.activate (44100.0));
@@ -172,12 +172,12 @@ TEST (ClapHostileHost, EveryBrokenCallIsSurvivedAndTheNextCorrectOneWorks)
           {} },
         { "a block longer than announced",
           [] (HostedPlugin& p) {
-              auto signal = makeTestSignal (2, 4 * block, 44100.0, 0.5f);
+              auto signal = makeTestSignal (2, 4 * blockSize, 44100.0, 0.5f);
               EXPECT_EQ (p.process (signal), CLAP_PROCESS_CONTINUE);
           },
           [] (HostedPlugin& p) {
-              auto signal = makeTestSignal (2, 4 * block, 44100.0, 0.5f);
-              renderInBlocks (p, signal, block);
+              auto signal = makeTestSignal (2, 4 * blockSize, 44100.0, 0.5f);
+              renderInBlocks (p, signal, blockSize);
           } },
         { "deactivate twice, then activate again",
           [] (HostedPlugin& p) {
@@ -224,34 +224,34 @@ TEST (ClapHostileHost, ActivationWithImpossibleValuesIsRefused)
 // mono, as a VST3 host switching its layout does.
 TEST (ClapHostileHost, OneChannelPlaysAndAsksForAMonoRestart)
 {
-    constexpr int length = 8 * block;
+    constexpr int length = 8 * blockSize;
     auto clap = makeTestSignal (1, length, 44100.0, 0.5f);
     auto expected = clap;
 
     HostedPlugin p;
     ASSERT_TRUE (p.activate (44100.0));
-    juce::AudioBuffer<float> first (clap.getArrayOfWritePointers(), 1, 0, block);
+    juce::AudioBuffer<float> first (clap.getArrayOfWritePointers(), 1, 0, blockSize);
     EXPECT_EQ (p.process (first), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (p.restartRequests, 1);
     p.deactivate();
     ASSERT_TRUE (p.activate (44100.0));
-    juce::AudioBuffer<float> rest (clap.getArrayOfWritePointers(), 1, block, length - block);
-    renderInBlocks (p, rest, block);
+    juce::AudioBuffer<float> rest (clap.getArrayOfWritePointers(), 1, blockSize, length - blockSize);
+    renderInBlocks (p, rest, blockSize);
     EXPECT_EQ (p.restartRequests, 1);
 
     auto processor = makeProcessor (2);
-    prepare (*processor, 44100.0, block);
-    juce::AudioBuffer<float> firstExpected (expected.getArrayOfWritePointers(), 1, 0, block);
+    prepare (*processor, 44100.0, blockSize);
+    juce::AudioBuffer<float> firstExpected (expected.getArrayOfWritePointers(), 1, 0, blockSize);
     process (*processor, firstExpected);
     processor->releaseResources();
     juce::AudioProcessor::BusesLayout mono;
     mono.inputBuses.add (juce::AudioChannelSet::mono());
     mono.outputBuses.add (juce::AudioChannelSet::mono());
     ASSERT_TRUE (processor->setBusesLayout (mono));
-    prepare (*processor, 44100.0, block);
-    for (int start = block; start < length; start += block)
+    prepare (*processor, 44100.0, blockSize);
+    for (int start = blockSize; start < length; start += blockSize)
     {
-        juce::AudioBuffer<float> piece (expected.getArrayOfWritePointers(), 1, start, block);
+        juce::AudioBuffer<float> piece (expected.getArrayOfWritePointers(), 1, start, blockSize);
         process (*processor, piece);
     }
 

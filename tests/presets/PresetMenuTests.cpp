@@ -2,6 +2,7 @@
 #include "FactoryPresetState.h"
 #include "FactoryPresets.h"
 #include "PresetMenu.h"
+#include "ScratchFolder.h"
 #include "UserPresetFolder.h"
 
 #include <gtest/gtest.h>
@@ -44,16 +45,6 @@ juce::String factoryLines (int ticked = -1)
 }
 
 const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
-
-// A folder of its own per test, removed afterwards.
-struct ScratchFolder
-{
-    juce::TemporaryFile scratch { juce::String(), juce::TemporaryFile::useHiddenFile };
-    juce::File root = scratch.getFile();
-
-    ScratchFolder() { root.createDirectory(); }
-    ~ScratchFolder() { root.deleteRecursively(); }
-};
 
 void setParameter (KestrotarnixAudioProcessor& processor, const char* id, float value)
 {
@@ -133,8 +124,12 @@ TEST (PresetMenu, ListsFactoryThenUserPresetsByFolderWithTheActions)
     EXPECT_EQ (topLevelSubMenus, 2); // Drums (holding Old) and Keys
 
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
         if (const auto id = it.getItem().itemID; id > 0)
+        {
             EXPECT_EQ (it.getItem().text, items[(size_t) id - 1].text);
+        }
+    }
 }
 
 TEST (PresetMenu, PreviousAndNextRunThroughFactoryThenReadableUserPresetsAndWrap)

@@ -1,4 +1,5 @@
 #include "FactoryPresetState.h"
+#include "ScratchFolder.h"
 #include "UserPresetFolder.h"
 #include "Vst3PresetFile.h"
 
@@ -17,28 +18,6 @@ juce::MemoryBlock stateOf (const char* presetName) { return factoryPresetState (
 
 bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b) { return a == b; }
 
-// A folder of its own per test, removed afterwards.
-struct ScratchFolder
-{
-    juce::TemporaryFile scratch { juce::String(), juce::TemporaryFile::useHiddenFile };
-    juce::File root = scratch.getFile();
-
-    ScratchFolder() { root.createDirectory(); }
-    ~ScratchFolder()
-    {
-        root.setReadOnly (false, true);
-        root.deleteRecursively();
-    }
-
-    juce::StringArray fileNames() const
-    {
-        juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
-            names.add (entry.getFile().getRelativePathFrom (root));
-        names.sort (true);
-        return names;
-    }
-};
 } // namespace
 
 #ifdef TARNIX_VST3_PRESETS_DIR

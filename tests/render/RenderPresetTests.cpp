@@ -146,7 +146,9 @@ TEST (RenderPresets, NamesFindFactoryPresetsFirstThenTheUsersOwn)
         const auto expected = c.savedFrom != nullptr ? stateOf (c.savedFrom) : juce::MemoryBlock();
         EXPECT_EQ (chosen.userState.getSize(), expected.getSize());
         if (! expected.isEmpty())
+        {
             EXPECT_TRUE (chosen.userState == expected);
+        }
         EXPECT_EQ (chosen.notice, c.message);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 namespace tarnix::render::inputs
 {
 namespace
@@ -48,7 +50,7 @@ public:
         if (sf_error (file) != SF_ERR_NO_ERROR && failure.isEmpty())
             failure = describeError();
 
-        return juce::jmax<juce::int64> (0, got);
+        return std::max<juce::int64> (0, got);
     }
 
     bool seek (juce::int64 frame) override { return failure.isEmpty() && sf_seek (file, (sf_count_t) frame, SEEK_SET) == (sf_count_t) frame; }
@@ -117,7 +119,7 @@ private:
     {
         auto& source = self (data);
         const auto available = source.window.end - source.window.start - source.position;
-        const auto wanted = (int) juce::jlimit<juce::int64> (0, juce::jmin<juce::int64> (available, 1 << 24), (juce::int64) count);
+        const auto wanted = (int) juce::jlimit<juce::int64> (0, std::min<juce::int64> (available, 1 << 24), (juce::int64) count);
 
         if (wanted < count)
             source.atEnd = true;

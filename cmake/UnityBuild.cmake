@@ -7,10 +7,11 @@
 # miss the compiler cache; these combined files include their sources by paths
 # relative to themselves, so ccache (with base_dir) serves any checkout.
 #
-# A source stays on its own when it is not C++ from this tree, is generated, has
-# compile settings of its own, is part of another target in the same folder, or
-# is marked SKIP_UNITY_BUILD_INCLUSION (files whose system headers define macros
-# that would leak into the next one, X11's and windows.h's among them).
+# A source stays on its own when it is not C++ from this tree, is generated, is
+# part of another target in the same folder, or is marked
+# SKIP_UNITY_BUILD_INCLUSION (files whose system headers define macros that
+# would leak into the next one, X11's and windows.h's among them). Sources with
+# compile settings of their own are combined only with sources that share them.
 option(TARNIX_UNITY_BUILD "Compile each target's own sources a few at a time as one file" ON)
 set(TARNIX_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources combined into one unity file")
 
